@@ -167,7 +167,7 @@ void WriteWindowsLiveMail(TSampleTree& tree) {
     tree.Write(folder + "\\" + file, xml);
   };
 
-  // The club's account: not the default, so a scan leaves its folders out.
+  // The club's account: not the default one; its folders come after the default account's.
   const std::string club = root + "\\TSV Verein";
   account(club, "account" + GuidName(201) + ".oeaccount", "TSV Verein", "mail.tsv-example.de",
           "vorstand@tsv-example.de");
@@ -184,7 +184,7 @@ void WriteWindowsLiveMail(TSampleTree& tree) {
       "Résumé de la réunion", {2011, 9, 13, 9, 14, 15}, 120, "Voici le résumé.\n"));
   To(clubInbox.back(), "vorstand@tsv-example.de", "vorstand@tsv-example.de",
      "vorstand@tsv-example.de");
-  WriteFolder(tree, wlm, club + "\\Inbox", false, std::move(clubInbox), 2001);
+  WriteFolder(tree, wlm, club + "\\Inbox", true, std::move(clubInbox), 2001);
   std::vector<TMail> clubSent;
   clubSent.push_back(Plain("TSV Vorstand <vorstand@tsv-example.de>", "TSV Vorstand",
                            "vorstand@tsv-example.de", "Protokoll der Sitzung",
@@ -193,7 +193,7 @@ void WriteWindowsLiveMail(TSampleTree& tree) {
   To(clubSent.back(), "Mitglieder <mitglieder@tsv-example.de>", "Mitglieder",
      "mitglieder@tsv-example.de");
   clubSent.back().Files.push_back(File("Protokoll.doc", "application/msword", "", 2000, 21));
-  WriteFolder(tree, wlm, club + "\\Sent Items", false, std::move(clubSent), 2101);
+  WriteFolder(tree, wlm, club + "\\Sent Items", true, std::move(clubSent), 2101);
 
   // Clara's own account, the default one.
   const std::string own = root + "\\Beispiel Mail";
@@ -238,11 +238,12 @@ void WriteWindowsLiveMail(TSampleTree& tree) {
   To(sent.back(), "Petr Novak <petr.novak@example.cz>", "Petr Novak", "petr.novak@example.cz");
   WriteFolder(tree, wlm, own + "\\Sent Items", true, std::move(sent), 2401);
 
-  // Local storage folders beside the accounts; a scan that found the default account skips them.
+  // Local storage folders beside the accounts: a folder of its own, holding the local ones.
+  tree.AddFolder({std::string(wlm), root + "\\Storage Folders", "Storage Folders", true, 0});
   std::vector<TMail> drafts;
   drafts.push_back(Plain(kClaraTo, "Clara Berg", "clara.berg@example.net", "Notizen", "Notizen",
                          {2012, 3, 1, 8, 0, 0}, 60, "Nicht vergessen: Zahnarzt.\n"));
-  WriteFolder(tree, wlm, root + "\\Storage Folders\\Drafts", false, std::move(drafts), 2501);
+  WriteFolder(tree, wlm, root + "\\Storage Folders\\Drafts", true, std::move(drafts), 2501);
 }
 
 }  // namespace kv::samples

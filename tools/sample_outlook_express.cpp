@@ -340,9 +340,39 @@ void WriteClub(TSampleTree& tree) {
 
 }  // namespace
 
+// The identity whose store was moved: its folder files lie where its "Store Root" points.
+void WriteMoved(TSampleTree& tree) {
+  const std::string store(kMovedOEStore);
+  std::vector<TOEMail> old = {
+      {.Subject = "Umzug der Praxis",
+       .SenderName = "Dr. Weiß",
+       .SenderEmail = "praxis@weiss.example",
+       .ReceiverName = kClara,
+       .ReceiverEmail = kClaraMail,
+       .Utc = {2007, 3, 5, 9, 15, 0},
+       .Flags = 0x80,
+       .Account = "pop.example.net",
+       .Server = "pop.example.net",
+       .Body = "Ab April finden Sie uns in der Hauptstraße 5.\n"},
+      {.Subject = "Fotos vom Sommerfest",
+       .SenderName = "Nachbarschaft",
+       .SenderEmail = "fest@nachbarn.example",
+       .ReceiverName = kClara,
+       .ReceiverEmail = kClaraMail,
+       .Utc = {2007, 8, 20, 19, 0, 30},
+       .Flags = 0x4000,
+       .Account = "pop.example.net",
+       .Server = "pop.example.net",
+       .Body = "Die Bilder sind angehängt.\n",
+       .Files = {{"fest.jpg", "image/jpeg", AttachmentBytes("jpg", 1800, 5)}}},
+  };
+  WriteDbx(tree, store + "\\Alte Post.dbx", "Alte Post", old);
+}
+
 void WriteOutlookExpress(TSampleTree& tree) {
   WriteClara(tree);
   WriteClub(tree);
+  WriteMoved(tree);
 }
 
 }  // namespace kv::samples

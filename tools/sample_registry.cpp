@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <tuple>
 
 #include "sample_text.h"
 #include "sample_tree.h"
@@ -119,20 +120,27 @@ void WriteUser(TSampleTree& tree) {
     h.SetText(sf, "Personal", profile + u"\\Documents");
 
     // Two Outlook Express identities; the collector finds their files below Identities.
-    const std::string a = GuidName(101), b = GuidName(102);
+    // The third one's store was moved out of Identities, as Outlook Express lets a user do.
+    const std::string a = IdentityFolder(0), b = IdentityFolder(1), c = IdentityFolder(2);
     h.SetText("Identities", "Default User ID", Wide(a));
     h.SetText("Identities", "Last User ID", Wide(a));
     h.SetText("Identities", "Last Username", u"Clara");
-    const std::pair<std::string, std::u16string> ids[] = {{a, u"Clara"}, {b, u"Verein"}};
+    const std::string moved(kMovedOEStore);
+    const std::tuple<std::string, std::u16string, std::u16string> ids[] = {
+        {a, u"Clara",
+         u"%UserProfile%\\AppData\\Local\\Identities\\" + Wide(a) +
+             u"\\Microsoft\\Outlook Express"},
+        {b, u"Verein",
+         u"%UserProfile%\\AppData\\Local\\Identities\\" + Wide(b) +
+             u"\\Microsoft\\Outlook Express"},
+        {c, u"Archiv", u"%UserProfile%" + Wide(moved.substr(kProfileFolder.size()))}};
     uint32_t ordinal = 1;
-    for (const auto& [id, name] : ids) {
+    for (const auto& [id, name, root] : ids) {
       const std::string key = "Identities\\" + id;
       h.SetText(key, "Username", name);
       h.SetText(key, "User ID", Wide(id));
       h.SetDWord(key, "Identity Ordinal", ordinal++);
-      h.SetExpandText(key + "\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root",
-                      u"%UserProfile%\\AppData\\Local\\Identities\\" + Wide(id) +
-                          u"\\Microsoft\\Outlook Express");
+      h.SetExpandText(key + "\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root", root);
     }
 
     h.SetExpandText("Software\\Microsoft\\Windows Mail", "Store Root",
@@ -149,7 +157,7 @@ void WriteUser(TSampleTree& tree) {
 
 }  // namespace
 
-std::string IdentityFolder(int which) { return GuidName(which == 0 ? 101 : 102); }
+std::string IdentityFolder(int which) { return GuidName(101 + uint32_t(which)); }
 
 void WriteRegistry(TSampleTree& tree) {
   WriteSoftware(tree);

@@ -1,7 +1,7 @@
 // Thunderbird: Clara's profile, found through profiles.ini in her roaming application data and
 // the profile's prefs.js, with Local Folders holding mbox files (CR LF line ends, as Thunderbird
 // writes them on Windows), subfolders in ".sbd" folders, their ".msf" summaries, an empty Drafts
-// file and a folder with a non-ASCII name.
+// file and a folder with a non-ASCII name; and an IMAP account with its offline folders.
 #include <cstdio>
 
 #include "sample_text.h"
@@ -50,17 +50,25 @@ void Attach(TTbMail& t, std::string name, std::string type, std::string_view kin
   t.Status2 |= kHasAttachment;
 }
 
+// A folder's summary file, which Thunderbird keeps beside every folder.
+void WriteSummary(TSampleTree& tree, const std::string& path) {
+  tree.Write(path + ".msf",
+             "// <!-- <mdb:mork:z v=\"1.4\"/> -->\r\n< <(a=c)> // (f=iso-8859-1)\r\n>\r\n");
+}
+
 std::string Hex(unsigned value, int digits) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%0*X", digits, value);
   return buf;
 }
 
-// Writes one mbox file (and its summary file) and lists the folder and its messages.
+// Writes one mbox file (and its summary file) and lists the folder and its messages. `name` is
+// the folder's name as Thunderbird shows it, when it is not the file's.
 void WriteMbox(TSampleTree& tree, const std::string& path, std::vector<TTbMail> mails,
-               uint32_t seed) {
+               uint32_t seed, std::string name = {}) {
   const size_t cut = path.rfind('\\');
-  tree.AddFolder({std::string(kClientThunderbird), path, path.substr(cut + 1), true, 0});
+  if (name.empty()) name = path.substr(cut + 1);
+  tree.AddFolder({std::string(kClientThunderbird), path, name, true, 0});
   std::string file;
   for (TTbMail& t : mails) {
     TMail& m = t.Mail;
@@ -80,8 +88,7 @@ void WriteMbox(TSampleTree& tree, const std::string& path, std::vector<TTbMail> 
     file += one;
   }
   tree.Write(path, file);
-  tree.Write(path + ".msf",
-             "// <!-- <mdb:mork:z v=\"1.4\"/> -->\r\n< <(a=c)> // (f=iso-8859-1)\r\n>\r\n");
+  WriteSummary(tree, path);
 }
 
 std::string Doubled(std::string_view path) {
@@ -107,7 +114,10 @@ void WriteProfile(TSampleTree& tree) {
       " * To make a manual change to preferences, you can visit the URL about:config\r\n */\r\n\r\n"
       "user_pref(\"app.update.lastUpdateTime.addon-background-update-timer\", 1376640000);\r\n"
       "user_pref(\"mail.account.account1.server\", \"server1\");\r\n"
-      "user_pref(\"mail.accountmanager.accounts\", \"account1\");\r\n"
+      "user_pref(\"mail.account.account2.identities\", \"id1\");\r\n"
+      "user_pref(\"mail.account.account2.server\", \"server2\");\r\n"
+      "user_pref(\"mail.accountmanager.accounts\", \"account2,account1\");\r\n"
+      "user_pref(\"mail.accountmanager.defaultaccount\", \"account2\");\r\n"
       "user_pref(\"mail.accountmanager.localfoldersserver\", \"server1\");\r\n"
       "user_pref(\"mail.root.none\", \"" +
       mail +
@@ -120,8 +130,43 @@ void WriteProfile(TSampleTree& tree) {
       "user_pref(\"mail.server.server1.hostname\", \"Local Folders\");\r\n"
       "user_pref(\"mail.server.server1.name\", \"Lokale Ordner\");\r\n"
       "user_pref(\"mail.server.server1.type\", \"none\");\r\n"
-      "user_pref(\"mail.server.server1.userName\", \"nobody\");\r\n";
+      "user_pref(\"mail.server.server1.userName\", \"nobody\");\r\n"
+      "user_pref(\"mail.server.server2.directory\", \"" +
+      Doubled(kThunderbirdImap) +
+      "\");\r\n"
+      "user_pref(\"mail.server.server2.directory-rel\", \"[ProfD]ImapMail/imap.example.net\");\r\n"
+      "user_pref(\"mail.server.server2.hostname\", \"imap.example.net\");\r\n"
+      "user_pref(\"mail.server.server2.port\", 993);\r\n"
+      "user_pref(\"mail.server.server2.socketType\", 3);\r\n"
+      "user_pref(\"mail.server.server2.type\", \"imap\");\r\n"
+      "user_pref(\"mail.server.server2.userName\", \"clara.berg\");\r\n";
   tree.Write(std::string(kThunderbirdProfile) + "\\prefs.js", prefs);
+}
+
+// The IMAP account: the offline copies Thunderbird keeps of the server's folders, named by the
+// server's names in modified UTF-7, and a folder whose messages stayed on the server.
+void WriteImapAccount(TSampleTree& tree) {
+  const std::string imap(kThunderbirdImap);
+  std::vector<TTbMail> inbox;
+  inbox.push_back(Make("Stadtwerke <service@stadtwerke.example>", "Stadtwerke",
+                       "service@stadtwerke.example", "Ihre Jahresabrechnung 2013",
+                       "Ihre Jahresabrechnung 2013", {2013, 9, 2, 7, 30, 0}, 120, kRead,
+                       "Die Abrechnung liegt bei.\n"));
+  inbox.push_back(Make("Ewa Nowak <ewa.nowak@example.pl>", "Ewa Nowak", "ewa.nowak@example.pl",
+                       Word("iso-8859-2", "Zdjęcia z wycieczki", 'Q'), "Zdjęcia z wycieczki",
+                       {2013, 9, 14, 18, 45, 10}, 120, 0, "Pozdrawiam!\n"));
+  WriteMbox(tree, imap + "\\INBOX", std::move(inbox), 3701);
+
+  std::vector<TTbMail> summary;
+  summary.push_back(Make("Bank <konto@bank.example>", "Bank", "konto@bank.example",
+                         "Kontoauszug September", "Kontoauszug September", {2013, 10, 1, 6, 0, 0},
+                         120, kRead, "Ihr Kontoauszug.\n"));
+  WriteMbox(tree, imap + "\\INBOX.sbd\\&ANw-bersicht", std::move(summary), 3801, "Übersicht");
+
+  // Kept on the server only: its summary lists it, it holds no messages here.
+  WriteSummary(tree, imap + "\\Sent");
+  tree.AddFolder({std::string(kClientThunderbird), imap + "\\Sent", "Sent", true, 0});
+  tree.Write(imap + ".msf", "// <!-- <mdb:mork:z v=\"1.4\"/> -->\r\n");
 }
 
 }  // namespace
@@ -221,6 +266,8 @@ void WriteThunderbird(TSampleTree& tree) {
   office.back().Mail.PriorityField = "2";
   office.back().Mail.Priority = 2;
   WriteMbox(tree, local + "\\Büro", std::move(office), 3601);
+
+  WriteImapAccount(tree);
 }
 
 }  // namespace kv::samples

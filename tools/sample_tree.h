@@ -30,6 +30,13 @@ inline constexpr std::string_view kThunderbirdProfile =
     "C:\\Users\\Clara\\AppData\\Roaming\\Thunderbird\\Profiles\\x7k2m9qa.default";
 inline constexpr std::string_view kThunderbirdMail =
     "C:\\Users\\Clara\\AppData\\Roaming\\Thunderbird\\Profiles\\x7k2m9qa.default\\Mail";
+// The folder of the IMAP account's offline copies.
+inline constexpr std::string_view kThunderbirdImap =
+    "C:\\Users\\Clara\\AppData\\Roaming\\Thunderbird\\Profiles\\x7k2m9qa.default\\ImapMail\\"
+    "imap.example.net";
+// The store an Outlook Express identity was moved to.
+inline constexpr std::string_view kMovedOEStore =
+    "C:\\Users\\Clara\\Documents\\Outlook Express Archiv";
 
 // The files of the tree below its root, written through Windows paths, and its manifest.
 class TSampleTree {
@@ -67,7 +74,8 @@ inline constexpr std::string_view kManifestFile = "MANIFEST.tsv";
 // Throws std::runtime_error.
 TSampleManifest WriteSampleTree(const std::string& root);
 
-// The folder name (GUID) of Outlook Express identity 0 (Clara) or 1 (Verein).
+// The folder name (GUID) of Outlook Express identity 0 (Clara), 1 (Verein) or 2 (Archiv, whose
+// store was moved to kMovedOEStore).
 std::string IdentityFolder(int which);
 
 // The parts of the tree, one per client and one for the registry (sample_*.cpp).

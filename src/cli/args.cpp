@@ -11,6 +11,11 @@ std::optional<std::string> TParsedCommand::Value(const std::string& name) const 
   return it->second;
 }
 
+std::vector<std::string> TParsedCommand::Values(const std::string& name) const {
+  auto it = Repeated.find(name);
+  return it == Repeated.end() ? std::vector<std::string>() : it->second;
+}
+
 TArgParser::TArgParser(std::string program, std::string version, std::vector<TCommandSpec> commands)
     : FProgram(std::move(program)), FVersion(std::move(version)), FCommands(std::move(commands)) {}
 
@@ -100,7 +105,8 @@ TParsedCommand TArgParser::Parse(std::span<const std::string> args) const {
                                    [&](const TOptionSpec& o) { return o.Name == name; });
     if (optionSpec == command->Options.end())
       throw EUsageError("unknown option " + Quoted("--" + name) + tryCommandHelp);
-    if (parsed.Has(name)) throw EUsageError("option --" + name + " given more than once");
+    if (parsed.Has(name) && !optionSpec->Repeatable)
+      throw EUsageError("option --" + name + " given more than once");
     if (optionSpec->ValueName.empty()) {
       if (value) throw EUsageError("option --" + name + " takes no value");
       parsed.Options[name] = "";
@@ -120,7 +126,8 @@ TParsedCommand TArgParser::Parse(std::span<const std::string> args) const {
       throw EUsageError("invalid value " + Quoted(*value) + " for --" + name +
                         " (use one of: " + choices + ")");
     }
-    parsed.Options[name] = *value;
+    parsed.Options.emplace(name, *value);
+    parsed.Repeated[name].push_back(*value);
   }
   for (size_t k = parsed.Arguments.size(); k < command->Arguments.size(); ++k)
     if (command->Arguments[k].Required)

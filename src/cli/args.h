@@ -36,6 +36,7 @@ struct TOptionSpec {
   std::string ValueName;  // "FILE", "COLUMN[:asc|:desc]"; empty: a flag without value
   std::string Help;
   std::vector<std::string> Choices;  // when not empty, the only values allowed
+  bool Repeatable = false;           // may be given more than once; Values() has them all
 };
 
 struct TArgumentSpec {
@@ -56,10 +57,12 @@ struct TParsedCommand {
   bool Help = false;
   bool Version = false;
   std::vector<std::string> Arguments;
-  std::map<std::string, std::string> Options;  // name -> value ("" for flags)
+  std::map<std::string, std::string> Options;  // name -> value ("" for flags; the first one)
+  std::map<std::string, std::vector<std::string>> Repeated;  // every value, in command-line order
 
   bool Has(const std::string& name) const { return Options.count(name) != 0; }
   std::optional<std::string> Value(const std::string& name) const;
+  std::vector<std::string> Values(const std::string& name) const;
 };
 
 class TArgParser {

@@ -119,6 +119,53 @@ fs::path DefaultDataFolder(const TCliEnvironment& env) {
   return PathFromUtf8(env.DataFolder);
 }
 
+std::u16string MessagesText(size_t count) {
+  return UIntToStr(count) + (count == 1 ? u" message" : u" messages");
+}
+
+// The stores a scan read, each with the folders found in it when `verbose`.
+void WriteStoresRead(const TScanReport& report, bool verbose, char16_t sep, std::ostream& out) {
+  std::vector<std::vector<const TFolderCount*>> byStore(report.Stores.size() + 1);
+  for (const TFolderCount& f : report.FolderCounts) {
+    const int r = FindStoreRoot(report.Stores, f.Path, sep);
+    byStore[r < 0 ? report.Stores.size() : size_t(r)].push_back(&f);
+  }
+  for (size_t i = 0; i < byStore.size(); ++i) {
+    if (i < report.Stores.size()) {
+      const TStoreRoot& root = report.Stores[i];
+      out << U8(report.Caption) << ": ";
+      if (root.Description.empty())
+        out << U8(root.Path) << "\n";
+      else
+        out << U8(root.Description) << " (" << U8(root.Path) << ")\n";
+    } else if (!verbose || byStore[i].empty()) {
+      continue;
+    } else {
+      out << U8(report.Caption) << ":\n";
+    }
+    if (!verbose) continue;
+    for (const TFolderCount* f : byStore[i]) {
+      out << "  " << U8(f->Folder);
+      const std::u16string_view below =
+          i < report.Stores.size() ? PathBelowRoot(report.Stores[i], f->Path) : f->Path;
+      if (!below.empty() && below != f->Folder) out << " (" << U8(below) << ")";
+      out << ": " << U8(MessagesText(f->Messages)) << ", " << f->LinesAdded << " new\n";
+    }
+  }
+}
+
+// The stores named with --store, as the viewer's pages take them.
+std::vector<TNamedStore> NamedStores(const TParsedCommand& cmd, const TViewerController& viewer) {
+  std::vector<TNamedStore> stores;
+  for (const std::string& value : cmd.Values("store")) {
+    const std::optional<TStoreOption> option = ParseStoreOption(value);
+    if (!option) continue;  // refused before
+    for (size_t p = 0; p < viewer.PageCount(); ++p)
+      if (viewer.Page(int(p)).Key == option->Client) stores.push_back({int(p), U16(option->Path)});
+  }
+  return stores;
+}
+
 int Scan(const TParsedCommand& cmd, std::ostream& out, std::ostream& err,
          const TCliEnvironment& env) {
   auto root = cmd.Value("windows-root");
@@ -127,6 +174,7 @@ int Scan(const TParsedCommand& cmd, std::ostream& out, std::ostream& err,
            : env.LivePlatform();
   TSystemContext context(std::move(platform));
   TViewerController viewer(context, CreateClientPages(context), LocaleOf(env));
+  viewer.SetNamedStores(NamedStores(cmd, viewer));
 
   fs::path file;
   if (auto o = cmd.Value("out")) {
@@ -141,14 +189,14 @@ int Scan(const TParsedCommand& cmd, std::ostream& out, std::ostream& err,
   viewer.SetDataFile(file.u16string());
   const bool progress = env.ProgressOnTerminal && !cmd.Has("quiet");
   if (progress)
-    viewer.OnScanProgress = [&err](const TClientPage& page, std::u16string_view folder,
-                                   size_t messages, size_t added) {
-      err << "\r\x1b[K" << U8(page.Caption) << ": " << U8(folder) << " (" << messages
-          << " messages, " << added << " new)" << std::flush;
+    viewer.OnScanProgress = [&err](const TScanStep& step) {
+      err << "\r\x1b[K" << U8(ScanStepText(step)) << ", " << step.Added << " new" << std::flush;
     };
   viewer.Scan();  // nothing is shown: no folder is read again for a page
   if (progress) err << "\r\x1b[K" << std::flush;
 
+  for (const auto& r : viewer.LastScan())
+    WriteStoresRead(r, cmd.Has("verbose"), context.Separator(), out);
   auto writer = MakeRowWriter(TOutputFormat::ofTable, out,
                               {{"client", u"Client"},
                                {"folders", u"Folders", TCellKind::ckNumber, true},
@@ -161,12 +209,16 @@ int Scan(const TParsedCommand& cmd, std::ostream& out, std::ostream& err,
   out << "History file: " << Utf8OfPath(file) << "\n";
   CheckStream(out);
   bool incomplete = false;
-  for (const auto& r : viewer.LastScan())
-    for (const auto& f : r.Failures) {
-      err << "kolvane-cli: warning: " << U8(r.Caption) << " folder \"" << U8(f.Folder)
-          << "\": " << U8(f.Reason) << " (" << f.MessagesRead << " messages read before it)\n";
-      incomplete = true;
-    }
+  for (const auto& r : viewer.LastScan()) {
+    for (const auto& p : r.StoreProblems)
+      err << "kolvane-cli: warning: " << U8(r.Caption) << " store \"" << U8(p.Store)
+          << "\": " << U8(p.Reason) << "\n";
+    for (const auto& f : r.Failures)
+      err << "kolvane-cli: warning: " << U8(r.Caption) << " folder \"" << U8(f.Folder) << "\" ("
+          << U8(f.Path) << "): " << U8(f.Reason) << " (" << f.MessagesRead
+          << " messages read before it)\n";
+    incomplete = incomplete || !r.Complete();
+  }
   return incomplete ? kExitIncomplete : kExitSuccess;
 }
 

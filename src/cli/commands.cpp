@@ -33,13 +33,29 @@ const std::vector<TCommandSpec>& CliCommands() {
        "machine's user, or of a user of an offline Windows tree, and appends every folder's new\n"
        "messages to the history file.\n"
        "\n"
+       "\n"
+       "With --store CLIENT=PATH only the store at PATH is scanned, as that client keeps it: an\n"
+       "Outlook Express store folder, a Windows Mail or Windows Live Mail store folder, a\n"
+       "Thunderbird folder (with profiles.ini), profile folder (with prefs.js) or mail folder.\n"
+       "Give --store once for every store to scan.\n"
+       "\n"
+       "The report names every store, account and profile read; --verbose adds every folder with\n"
+       "its message count.\n"
+       "\n"
        "Exit status: 0 when every folder was read whole; 3 when the scan finished but some folder\n"
-       "could not be read whole (its messages read before the failure are kept, and a warning\n"
-       "line on stderr names it and the reason); 1 when the scan failed; 2 for a usage error.",
+       "or store could not be read whole (its messages read before the failure are kept, and a\n"
+       "warning line on stderr names it and the reason); 1 when the scan failed; 2 for a usage\n"
+       "error.",
        {},
        {{"windows-root", "DIR", "scan the Windows tree mounted at DIR instead of this machine", {}},
         {"user", "NAME", "the user of the Windows tree to scan (with --windows-root)", {}},
+        {"store",
+         "CLIENT=PATH",
+         "scan only this store of client oe, winmail, winlivemail or thunderbird (repeatable)",
+         {},
+         true},
         {"out", "FILE", "the history file to append to (default: MACHINE_USER.qmr)", {}},
+        {"verbose", "", "list every folder read with its message count", {}},
         {"quiet", "", "show no progress", {}}}},
       {"folders",
        "list the stored folders of a history file",
@@ -92,6 +108,15 @@ const std::vector<TCommandSpec>& CliCommands() {
   return commands;
 }
 
+std::optional<TStoreOption> ParseStoreOption(const std::string& value) {
+  const size_t eq = value.find('=');
+  if (eq == std::string::npos || eq + 1 == value.size()) return std::nullopt;
+  const std::string key = value.substr(0, eq);
+  for (const TMailClient& c : kMailClients)
+    if (c.Key == key) return TStoreOption{key, value.substr(eq + 1)};
+  return std::nullopt;
+}
+
 TArgParser MakeCliParser(const std::string& version) {
   return TArgParser("kolvane-cli", version, CliCommands());
 }
@@ -111,6 +136,12 @@ TSortState SortStateOf(const TParsedCommand& parsed) {
 void CheckCommandOptions(const TParsedCommand& parsed) {
   if (parsed.Has("user") && !parsed.Has("windows-root"))
     throw EUsageError("option --user needs --windows-root");
+  for (const std::string& store : parsed.Values("store")) {
+    if (!ParseStoreOption(store))
+      throw EUsageError("invalid value '" + store +
+                        "' for --store (use CLIENT=PATH with CLIENT one of: oe, winmail, "
+                        "winlivemail, thunderbird)");
+  }
   if (auto value = parsed.Value("sort"); value && !ParseSortOption(*value))
     throw EUsageError("invalid value '" + *value +
                       "' for --sort (use COLUMN[:asc|:desc] with COLUMN one of: priority, "

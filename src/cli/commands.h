@@ -9,6 +9,7 @@
 //   export FILE [--out PATH] [--bom | --spreadsheet] [--format F]
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,19 @@ const std::vector<TCommandSpec>& CliCommands();
 TArgParser MakeCliParser(const std::string& version);
 
 // Raises EUsageError for option combinations the table cannot reject: --user without
-// --windows-root, a --sort value that names no list column, --bom or --spreadsheet with a
-// format other than CSV.
+// --windows-root, a --store value that is not CLIENT=PATH, a --sort value that names no list
+// column, --bom or --spreadsheet with a format other than CSV.
 void CheckCommandOptions(const TParsedCommand& parsed);
 
 // The output form asked for: --format, else CSV for export and a table for the others.
 TOutputFormat OutputFormatOf(const TParsedCommand& parsed);
+
+// A store named on the command line: `--store CLIENT=PATH` with a client's short name.
+struct TStoreOption {
+  std::string Client;  // "thunderbird"
+  std::string Path;
+};
+std::optional<TStoreOption> ParseStoreOption(const std::string& value);
 
 // The sort of `list`: --sort, else the viewer's initial state (received, newest first).
 TSortState SortStateOf(const TParsedCommand& parsed);

@@ -1,9 +1,12 @@
 #include "collectors/eml_client.h"
 
+#include <optional>
+
 #include "collectors/eml_folder.h"
 #include "collectors/store_root.h"
 #include "system/context.h"
 #include "system/file_search.h"
+#include "system/path.h"
 
 namespace kv {
 
@@ -15,16 +18,33 @@ TVix_EMLClient::TVix_EMLClient(const TSystemContext& context, TEmailClient clien
 
 void TVix_EMLClient::GetMailboxFolders(std::u16string_view user, std::u16string_view store) {
   if (!LiveData()) return;
-  FFolders.clear();
+  ClearFolderSearch();
+  const std::u16string name = UserOrCurrent(user);
   if (store.empty()) {
-    const std::u16string name = UserOrCurrent(user);
     const std::u16string root = ReadStoreRoot(Context(), name, FClientKey);
     if (root.empty()) return;
-    FStore = FolderBelowRoot(name, root);
+    ListStore(name, root, false);
   } else {
-    FStore = std::u16string(store);
+    ListStore(name, std::u16string(store), true);
   }
-  FindFilePaths(Context(), FStore, u"*.*", faDirectory, FFolders, true, true);
+}
+
+void TVix_EMLClient::ListFoldersBelow(const std::u16string& folder, std::u16string description,
+                                      bool listItself) {
+  const char16_t sep = Context().Separator();
+  const std::u16string path = IncludeTrailingSeparator(folder, sep);
+  const std::optional<TFileStatus> status =
+      Context().Platform().Status(ExcludeTrailingSeparator(path, sep));
+  if (!status || !(status->Attributes & faDirectory)) return;  // no store here
+  AddStoreRoot(path, ExtractFileName(ExcludeTrailingSeparator(path, sep), sep),
+               std::move(description));
+  if (listItself) FFolders.push_back(ExcludeTrailingSeparator(path, sep));
+  const TWalkRule everyFolder = [](const std::u16string&, std::vector<TWalkEntry>& entries) {
+    for (TWalkEntry& e : entries) e.List = e.Descend = e.IsFolder;
+  };
+  const TWalkResult walk = WalkFolders(Context(), path, everyFolder, FFolders);
+  if (!walk.StartListed) AddStoreProblem(path, u"the folder cannot be listed");
+  AddUnlistedFolders(walk.Unlisted);
 }
 
 void TVix_EMLClient::ReadFolderMessages() {

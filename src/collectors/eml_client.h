@@ -12,19 +12,21 @@ namespace kv {
 
 class TVix_EMLClient : public TVix_EMails {
  public:
-  // Store := `store` as given or, when empty, FolderBelowRoot of the store root that the
-  // client's registry key names for `user` (no folders when it names none); Folders := every
-  // folder below Store at any depth, hidden ones included, a folder before the folders inside
-  // it. Stored mode: does nothing.
+  // Lists the folders of the store root that the client's registry key names for `user` (no
+  // folders when it names none), or of `store` when given: see ListStore. Stored mode: does
+  // nothing.
   void GetMailboxFolders(std::u16string_view user, std::u16string_view store) override;
 
  protected:
   // `clientKey`: the client's key name below the registry's Microsoft key ("Windows Mail").
   TVix_EMLClient(const TSystemContext& context, TEmailClient client, std::u16string_view clientKey);
   std::u16string_view ClientKey() const { return FClientKey; }
-  // Where the client's folders begin below `root`, the store root of `user`.
-  virtual std::u16string FolderBelowRoot(const std::u16string& user,
-                                         const std::u16string& root) = 0;
+  // Lists the folders of `root`, the store root of `user` (with a trailing separator), or a
+  // store a person named (`named`, as given): sets Store and adds the roots and folders.
+  virtual void ListStore(const std::u16string& user, const std::u16string& root, bool named) = 0;
+  // A root for `folder` and every folder below it at any depth, hidden ones included, a folder
+  // before the folders inside it; `folder` itself too when `listItself`.
+  void ListFoldersBelow(const std::u16string& folder, std::u16string description, bool listItself);
   // Reads the .eml files directly inside the folder (see eml_folder.h), then sorts by date.
   void ReadFolderMessages() override;
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/emails.h"
 #include "formats/oe_reader.h"
@@ -18,7 +20,9 @@ class TVix_OE : public TVix_EMails {
 
   // Lists every "*.?bx" entry below the store, at any depth, in walk order. The store is `store`
   // (a trailing separator added) or, when empty, the user's local application-data folder
-  // followed by "Identities". Stored mode: does nothing.
+  // followed by "Identities", then every store an identity of the user was moved to (its
+  // "Store Root" in the registry) that lies outside the stores listed before. Each store is a
+  // root. Stored mode: does nothing.
   void GetMailboxFolders(std::u16string_view user, std::u16string_view store) override;
 
  protected:
@@ -27,9 +31,22 @@ class TVix_OE : public TVix_EMails {
   void ReadFolderMessages() override;
 
  private:
+  void ListStoreFolder(const std::u16string& folder, std::u16string caption,
+                       std::u16string description);
+
   // The reader of the folder being read; it exists only during ReadFolderMessages.
   std::unique_ptr<TOEReader> FOE;
 };
+
+// The store folder an identity of `user` keeps its folder files in, as the registry names it
+// (Identities\{GUID}\Software\Microsoft\Outlook Express\5.0, "Store Root", its variables
+// expanded), with the identity's name; in the registry's order of identities.
+struct TOEIdentityStore {
+  std::u16string Identity;
+  std::u16string Folder;  // with a trailing separator
+};
+std::vector<TOEIdentityStore> FindIdentityStores(const TSystemContext& context,
+                                                 std::u16string_view user);
 
 // Access to folder files through the context's platform, for the Outlook Express readers.
 TOEFiles PlatformOEFiles(const TSystemContext& context);

@@ -12,6 +12,12 @@ namespace kv {
 
 class TSystemContext;
 
+// The key `path` ("\Identities") of `user`'s registry: on an NT-family system in that user's
+// hive under HKEY_USERS (found by the user's SID), elsewhere under HKEY_CURRENT_USER. nullptr
+// when it cannot be opened.
+std::unique_ptr<IRegistryKey> OpenUserKey(const TSystemContext& context, std::u16string_view user,
+                                          std::u16string_view path);
+
 // The key "\Software\Microsoft\<clientKey>" of `user`: on an NT-family system in that user's
 // hive under HKEY_USERS (found by the user's SID), elsewhere under HKEY_CURRENT_USER. nullptr
 // when it cannot be opened.
@@ -28,5 +34,11 @@ std::u16string ReadClientText(const TSystemContext& context, std::u16string_view
 // replaced, by the user's profile folder; other variables stay as written.
 std::u16string ReadStoreRoot(const TSystemContext& context, std::u16string_view user,
                              std::u16string_view clientKey);
+
+// A folder as a client of `user` wrote it into the registry, its variables expanded:
+// %UserProfile%, %AppData%, %LocalAppData% and %UserName% are the user's own, any other the
+// system's environment's; separators doubled by the writer are made single.
+std::u16string ExpandUserFolder(const TSystemContext& context, std::u16string_view user,
+                                std::u16string_view text);
 
 }  // namespace kv

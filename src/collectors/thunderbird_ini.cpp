@@ -57,6 +57,13 @@ bool TIniFile::HasSection(std::u16string_view section) const {
   return FindSection(section) != nullptr;
 }
 
+TStringList TIniFile::SectionNames() const {
+  TStringList names;
+  for (const TSection& s : FSections)
+    if (FindSection(s.Name) == &s) names.push_back(s.Name);
+  return names;
+}
+
 std::u16string TIniFile::ReadString(std::u16string_view section, std::u16string_view key,
                                     std::u16string_view fallback) const {
   if (const TSection* s = FindSection(section)) {

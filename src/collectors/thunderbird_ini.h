@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "base/text.h"
 
 namespace kv {
 
@@ -30,6 +31,8 @@ class TIniFile {
   std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                             std::u16string_view fallback = {}) const;
   bool HasSection(std::u16string_view section) const;
+  // The sections' names in file order, each name once (its first section counts).
+  TStringList SectionNames() const;
 
  private:
   struct TSection {

@@ -1,10 +1,15 @@
 #include "collectors/thunderbird_store.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "base/codepage.h"
+#include "base/error.h"
 #include "collectors/thunderbird_ini.h"
-#include "formats/prefs.h"
+#include "system/case_fold.h"
 #include "system/context.h"
 #include "system/path.h"
 #include "system/user_facts.h"
@@ -95,78 +100,241 @@ std::u16string FindThunderbirdFolder(const TSystemContext& context, std::u16stri
   return {};
 }
 
-TStringList FindProfilePrefs(const TSystemContext& context, std::u16string_view thunderbirdFolder,
-                             std::u16string& profileFolder) {
+namespace {
+
+// A profile path of profiles.ini as a folder of the platform, with a trailing separator.
+std::u16string ProfileFolder(std::u16string_view thunderbirdFolder, std::u16string_view path,
+                             char16_t sep) {
+  const std::u16string p = WithSeparator(std::u16string(path), sep);
+  return IncludeTrailingSeparator(
+      IsAbsoluteProfilePath(p, sep) ? p : std::u16string(thunderbirdFolder) + p, sep);
+}
+
+constexpr std::u16string_view kProfile = u"Profile";
+
+// "Profile" and up to nine digits.
+bool IsProfileSection(std::u16string_view name) {
+  if (name.size() <= kProfile.size() || name.size() > kProfile.size() + 9 ||
+      !SameTextAscii(name.substr(0, kProfile.size()), kProfile))
+    return false;
+  for (char16_t c : name.substr(kProfile.size()))
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+uint64_t ProfileNumber(std::u16string_view section) {
+  uint64_t n = 0;
+  for (char16_t c : section.substr(kProfile.size())) n = n * 10 + uint64_t(c - u'0');
+  return n;
+}
+
+bool IsInstallSection(std::u16string_view name) {
+  constexpr std::u16string_view kInstall = u"Install";
+  return name.size() > kInstall.size() && SameTextAscii(name.substr(0, kInstall.size()), kInstall);
+}
+
+}  // namespace
+
+std::vector<TThunderbirdProfile> FindThunderbirdProfiles(const TSystemContext& context,
+                                                         std::u16string_view thunderbirdFolder,
+                                                         std::optional<TStoreProblem>& problem) {
   IPlatform& platform = context.Platform();
   const char16_t sep = context.Separator();
   const std::u16string folder = IncludeTrailingSeparator(thunderbirdFolder, sep);
-  TStringList candidates;
-  profileFolder.clear();
+  problem.reset();
   TIniFile ini;
   try {
     std::unique_ptr<IReadStream> stream = platform.OpenRead(folder + u"profiles.ini");
     ini.Load(*stream);
-  } catch (...) {
-    return candidates;  // an unreadable profiles.ini names no profile
+  } catch (const EKolvaneError& e) {
+    problem = TStoreProblem{folder + u"profiles.ini", e.Message()};
+    return {};
+  } catch (const std::exception& e) {
+    problem = TStoreProblem{folder + u"profiles.ini", Utf8ToUtf16(e.what())};
+    return {};
   }
-  for (uint32_t n = 0;; ++n) {
-    const std::u16string path =
-        WithSeparator(ini.ReadString(u"Profile" + UIntToStr(n), u"Path"), sep);
-    const std::u16string profile =
-        IncludeTrailingSeparator(IsAbsoluteProfilePath(path, sep) ? path : folder + path, sep);
-    for (const char16_t* name : {u"prefs.js.init", u"prefs.js"}) {
-      if (FileExists(platform, profile + name)) candidates.push_back(profile + name);
+  // The profiles in file order; the one Thunderbird starts goes first.
+  struct TListed {
+    uint64_t Number = 0;
+    std::u16string Name, Path;
+    bool MarkedDefault = false;
+  };
+  std::vector<TListed> listed;
+  std::u16string installDefault;
+  for (const std::u16string& section : ini.SectionNames()) {
+    if (IsProfileSection(section)) {
+      listed.push_back({ProfileNumber(section), ini.ReadString(section, u"Name"),
+                        ini.ReadString(section, u"Path"),
+                        ini.ReadString(section, u"Default") == u"1"});
+    } else if (installDefault.empty() && IsInstallSection(section)) {
+      installDefault = ini.ReadString(section, u"Default");
     }
-    if (!candidates.empty()) {
-      profileFolder = profile;
-      break;
-    }
-    if (path.empty()) break;
   }
-  return candidates;
+  // Thunderbird numbers the sections in the order it lists the profiles.
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const TListed& a, const TListed& b) { return a.Number < b.Number; });
+  if (listed.empty()) listed.push_back({});  // the Thunderbird folder itself
+  size_t first = 0;
+  bool chosen = false;
+  if (!installDefault.empty()) {
+    const std::u16string wanted = ProfileFolder(folder, installDefault, sep);
+    for (size_t i = 0; i < listed.size() && !chosen; ++i)
+      if (SameTextFold(ProfileFolder(folder, listed[i].Path, sep), wanted))
+        first = i, chosen = true;
+  }
+  for (size_t i = 0; i < listed.size() && !chosen; ++i)
+    if (listed[i].MarkedDefault) first = i, chosen = true;
+  std::rotate(listed.begin(), listed.begin() + ptrdiff_t(first),
+              listed.begin() + ptrdiff_t(first) + 1);
+
+  std::vector<TThunderbirdProfile> profiles;
+  for (const TListed& l : listed) {
+    TThunderbirdProfile profile;
+    profile.Folder = ProfileFolder(folder, l.Path, sep);
+    bool known = false;
+    for (const TThunderbirdProfile& p : profiles)
+      known = known || SameTextFold(p.Folder, profile.Folder);
+    if (known) continue;
+    for (const char16_t* name : {u"prefs.js.init", u"prefs.js"})
+      if (FileExists(platform, profile.Folder + name))
+        profile.PrefsFiles.push_back(profile.Folder + name);
+    if (profile.PrefsFiles.empty()) continue;
+    profile.Name = l.Name.empty()
+                       ? ExtractFileName(ExcludeTrailingSeparator(profile.Folder, sep), sep)
+                       : l.Name;
+    profiles.push_back(std::move(profile));
+  }
+  return profiles;
 }
 
-bool FindMailFolder(const TSystemContext& context, const TStringList& prefsFiles,
+std::vector<TPrefsJS> LoadProfilePrefs(const TSystemContext& context,
+                                       const TThunderbirdProfile& profile,
+                                       std::vector<TStoreProblem>& problems) {
+  std::vector<TPrefsJS> loaded;
+  for (const std::u16string& file : profile.PrefsFiles) {
+    TPrefsJS prefs;
+    try {
+      std::unique_ptr<IReadStream> stream = context.Platform().OpenRead(file);
+      prefs.Load(*stream, file);
+    } catch (const EKolvaneError& e) {
+      problems.push_back({file, e.Message()});
+      continue;
+    } catch (const std::exception& e) {
+      problems.push_back({file, Utf8ToUtf16(e.what())});
+      continue;
+    }
+    loaded.push_back(std::move(prefs));
+  }
+  return loaded;
+}
+
+bool FindMailFolder(const TSystemContext& context, const std::vector<TPrefsJS>& prefsFiles,
                     std::u16string_view profileFolder, std::u16string& store) {
   IPlatform& platform = context.Platform();
   const char16_t sep = context.Separator();
-  // Off Windows a profile is often copied from another home: its absolute paths then name
-  // folders that do not exist here, while the "-rel" twins still hold.
-  const bool relativeTwins = sep == u'/';
   store.clear();
-  for (const std::u16string& file : prefsFiles) {
-    TPrefsJS prefs;
-    try {
-      std::unique_ptr<IReadStream> stream = platform.OpenRead(file);
-      prefs.Load(*stream, file);
-    } catch (...) {
-      continue;  // a preference file that cannot be read names no folder
-    }
+  for (const TPrefsJS& prefs : prefsFiles) {
     if (TryRootFolder(platform, PrefText(prefs, u"mail.root.none"), sep, store)) return true;
-    if (relativeTwins) {
-      const std::u16string twin = RelativePref(prefs, u"mail.root.none", profileFolder, sep);
-      if (!twin.empty() && TryRootFolder(platform, twin, sep, store)) return true;
-    }
+    const std::u16string rootTwin = RelativePref(prefs, u"mail.root.none", profileFolder, sep);
+    if (!rootTwin.empty() && TryRootFolder(platform, rootTwin, sep, store)) return true;
     if (TryServerFolder(platform, PrefText(prefs, u"mail.server.server1.directory"), sep, store))
       return true;
-    if (relativeTwins) {
-      const std::u16string twin =
-          RelativePref(prefs, u"mail.server.server1.directory", profileFolder, sep);
-      if (!twin.empty() && TryServerFolder(platform, twin, sep, store)) return true;
-    }
+    const std::u16string serverTwin =
+        RelativePref(prefs, u"mail.server.server1.directory", profileFolder, sep);
+    if (!serverTwin.empty() && TryServerFolder(platform, serverTwin, sep, store)) return true;
   }
   return false;
 }
 
-bool FindThunderbirdStore(const TSystemContext& context, std::u16string_view user,
-                          std::u16string& store) {
-  store.clear();
-  const std::u16string folder = FindThunderbirdFolder(context, user);
-  if (folder.empty()) return false;
-  std::u16string profile;
-  const TStringList prefs = FindProfilePrefs(context, folder, profile);
-  if (prefs.empty()) return false;
-  return FindMailFolder(context, prefs, profile, store);
+namespace {
+
+// The first value of a preference over the files, in order; empty when none names it.
+std::u16string FirstPref(const std::vector<TPrefsJS>& prefs, std::u16string_view name) {
+  for (const TPrefsJS& p : prefs) {
+    const TUserPref pref = p.GetUserPref(name);
+    if (!pref.Name.empty()) return ReplaceAll(pref.Value, u"\\\\", u"\\");
+  }
+  return {};
+}
+
+// The server key of a "mail.server.KEY.directory" or "...directory-rel" preference.
+std::optional<std::u16string> DirectoryServer(std::u16string_view name) {
+  constexpr std::u16string_view kPrefix = u"mail.server.";
+  for (std::u16string_view suffix : {u".directory", u".directory-rel"}) {
+    if (name.size() > kPrefix.size() + suffix.size() &&
+        SameTextAscii(name.substr(0, kPrefix.size()), kPrefix) &&
+        SameTextAscii(name.substr(name.size() - suffix.size()), suffix)) {
+      const std::u16string_view key =
+          name.substr(kPrefix.size(), name.size() - kPrefix.size() - suffix.size());
+      if (!key.empty() && key.find(u'.') == std::u16string_view::npos) return std::u16string(key);
+    }
+  }
+  return std::nullopt;
+}
+
+// "server12" sorts as 12, after "server2"; other keys after every numbered one, by name.
+std::pair<uint64_t, std::u16string> ServerOrder(const std::u16string& key) {
+  constexpr std::u16string_view kServer = u"server";
+  if (key.size() > kServer.size() && key.size() <= kServer.size() + 9 &&
+      SameTextAscii(std::u16string_view(key).substr(0, kServer.size()), kServer)) {
+    uint64_t n = 0;
+    bool digits = true;
+    for (char16_t c : std::u16string_view(key).substr(kServer.size())) {
+      digits = digits && c >= u'0' && c <= u'9';
+      n = n * 10 + uint64_t(c - u'0');
+    }
+    if (digits) return {n, {}};
+  }
+  return {UINT64_MAX, AsciiLower(key)};
+}
+
+}  // namespace
+
+std::vector<TThunderbirdAccount> FindThunderbirdAccounts(const TSystemContext& context,
+                                                         const std::vector<TPrefsJS>& prefs,
+                                                         std::u16string_view profileFolder) {
+  IPlatform& platform = context.Platform();
+  const char16_t sep = context.Separator();
+  TStringList servers;
+  for (const TPrefsJS& p : prefs)
+    for (const TUserPref& pref : p.UserPrefs())
+      if (std::optional<std::u16string> key = DirectoryServer(pref.Name)) {
+        bool known = false;
+        for (const auto& s : servers) known = known || SameTextAscii(s, *key);
+        if (!known) servers.push_back(*key);
+      }
+  std::stable_sort(servers.begin(), servers.end(),
+                   [](const auto& a, const auto& b) { return ServerOrder(a) < ServerOrder(b); });
+
+  std::vector<TThunderbirdAccount> accounts;
+  for (const std::u16string& server : servers) {
+    const std::u16string base = u"mail.server." + server + u".";
+    TThunderbirdAccount account;
+    account.Server = server;
+    account.Type = FirstPref(prefs, base + u"type");
+    if (SameTextAscii(account.Type, u"nntp")) continue;  // news: no mail
+    const std::u16string user = FirstPref(prefs, base + u"userName");
+    const std::u16string host = FirstPref(prefs, base + u"hostname");
+    account.Name = FirstPref(prefs, base + u"name");
+    if (account.Name.empty())
+      account.Name = !user.empty() && !host.empty() ? user + u"@" + host
+                     : !host.empty()                ? host
+                                                    : server;
+    const std::u16string directory = FirstPref(prefs, base + u"directory");
+    if (FolderExists(platform, directory, sep)) {
+      account.Directory = IncludeTrailingSeparator(directory, sep);
+    } else {
+      for (const TPrefsJS& p : prefs) {
+        const std::u16string twin = RelativePref(p, base + u"directory", profileFolder, sep);
+        if (!twin.empty() && FolderExists(platform, twin, sep)) {
+          account.Directory = IncludeTrailingSeparator(twin, sep);
+          break;
+        }
+      }
+    }
+    accounts.push_back(std::move(account));
+  }
+  return accounts;
 }
 
 }  // namespace kv

@@ -11,8 +11,9 @@ class TVix_WinMail : public TVix_EMLClient {
   explicit TVix_WinMail(const TSystemContext& context);
 
  protected:
-  // The store root's "Local Folders".
-  std::u16string FolderBelowRoot(const std::u16string& user, const std::u16string& root) override;
+  // The folders below the store root's "Local Folders"; a store a person named is such a store
+  // root when it holds "Local Folders", else the folder to list.
+  void ListStore(const std::u16string& user, const std::u16string& root, bool named) override;
 };
 
 }  // namespace kv

@@ -5,6 +5,8 @@
 #include "base/codepage.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "system/file_search.h"
+#include "system/path.h"
 
 namespace kv {
 
@@ -21,6 +23,40 @@ std::u16string TVix_EMails::UserOrCurrent(std::u16string_view user) const {
 }
 
 TVix_EMails::~TVix_EMails() = default;
+
+void TVix_EMails::ClearFolderSearch() {
+  FFolders.clear();
+  FRoots.clear();
+  FStoreProblems.clear();
+}
+
+void TVix_EMails::AddStoreRoot(std::u16string path, std::u16string caption,
+                               std::u16string description) {
+  FRoots.push_back({IncludeTrailingSeparator(path, Context().Separator()), std::move(caption),
+                    std::move(description)});
+}
+
+void TVix_EMails::AddStoreProblem(std::u16string store, std::u16string reason) {
+  FStoreProblems.push_back({std::move(store), std::move(reason)});
+}
+
+void TVix_EMails::AddUnlistedFolders(const TStringList& folders) {
+  for (const std::u16string& folder : folders)
+    AddStoreProblem(folder, u"the folder cannot be listed; the mail folders inside it are missed");
+}
+
+const TStoreRoot* TVix_EMails::StoreRootOf(std::u16string_view folder) const {
+  const int i = FindStoreRoot(FRoots, folder, Context().Separator());
+  return i < 0 ? nullptr : &FRoots[size_t(i)];
+}
+
+std::u16string TVix_EMails::SegmentName(std::u16string_view, std::u16string_view segment) const {
+  return FolderNameFromPath(segment, Context().Separator());
+}
+
+std::u16string TVix_EMails::FolderName(std::u16string_view folder) const {
+  return SegmentName(folder, ExtractFileName(folder, Context().Separator()));
+}
 
 void TVix_EMails::Clear(bool preserveFolders) {
   if (!preserveFolders) FFolders.clear();

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/component.h"
+#include "core/mail_store.h"
 #include "core/message.h"
 #include "core/record_store.h"
 
@@ -60,6 +62,19 @@ class TVix_EMails : public TVix_Component {
   void SetStore(std::u16string value) { FStore = std::move(value); }
   TEmailClient EID() const { return FEID; }
 
+  // Live mode, after GetMailboxFolders: the stores, accounts or profiles the folders were found
+  // in, in the order they were read, and those found but not read at all.
+  const std::vector<TStoreRoot>& StoreRoots() const { return FRoots; }
+  const std::vector<TStoreProblem>& StoreProblems() const { return FStoreProblems; }
+  // The root of the store that holds a listed folder; nullptr when none does (stored mode).
+  const TStoreRoot* StoreRootOf(std::u16string_view folder) const;
+
+  // The name a person knows a folder by: the last component of its path, without extension,
+  // as the client shows it. The folder's records carry it and its stream is named after it.
+  std::u16string FolderName(std::u16string_view folder) const;
+  // The same for `segment`, one component of the listed folder `folder`'s path.
+  virtual std::u16string SegmentName(std::u16string_view folder, std::u16string_view segment) const;
+
   // The stream name of a folder: a listed stream name in stored mode as it stands, a mailbox
   // path through its folder name.
   std::u16string FolderStreamName(std::u16string_view folder) const;
@@ -76,6 +91,12 @@ class TVix_EMails : public TVix_Component {
   void SetClient(TEmailClient id);
   // `user`, or the running account's name when it is empty.
   std::u16string UserOrCurrent(std::u16string_view user) const;
+  // Starts a search for folders: no folders, roots or problems.
+  void ClearFolderSearch();
+  void AddStoreRoot(std::u16string path, std::u16string caption, std::u16string description);
+  void AddStoreProblem(std::u16string store, std::u16string reason);
+  // Records the folders below a walk's start that could not be listed.
+  void AddUnlistedFolders(const TStringList& folders);
 
   TRecordStore FData;
   TStringList FFolders;
@@ -84,6 +105,8 @@ class TVix_EMails : public TVix_Component {
   std::u16string FStorageFolder;
   std::u16string FStore;
   std::optional<std::u16string> FReadError;
+  std::vector<TStoreRoot> FRoots;
+  std::vector<TStoreProblem> FStoreProblems;
 };
 
 // The in-place quicksort on ReceivedDate, ascending; equal dates end in the order its steps

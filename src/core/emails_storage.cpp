@@ -47,8 +47,12 @@ void WriteFolderStream(TStructuredStorage& root, std::u16string_view storageFold
                        const TLineSource& more, TCodeStreamProcedure code, bool writeEmpty) {
   auto folder = root.OpenSubStorage(storageFolder, kModeReadWrite, true);
   TStructuredStorage& target = folder ? *folder : root;
-  target.DeleteElement(streamName);
-  auto stream = target.OpenStream(streamName, kModeReadWrite, true);
+  // Folders of one name in another letter case ("INBOX" beside "Inbox") share the stream: it
+  // keeps the name it was made with.
+  const TElement existing = target.FindElement(streamName);
+  const std::u16string name = existing.Name.empty() ? std::u16string(streamName) : existing.Name;
+  target.DeleteElement(name);
+  auto stream = target.OpenStream(name, kModeReadWrite, true);
   if (!stream)
     throw EStorageError(
         TStorageStatus::WriteFault,
@@ -65,7 +69,7 @@ std::u16string TVix_EMails::FolderStreamName(std::u16string_view folder) const {
     for (const auto& listed : FFolders)
       if (listed == folder) return std::u16string(folder);
   }
-  return EncodeStreamName(FolderNameFromPath(Context(), folder));
+  return EncodeStreamName(FolderName(folder));
 }
 
 // One exclusive open and one transaction: the stored lines are read, the header written and
@@ -153,7 +157,7 @@ bool TVix_EMails::LoadFromStorage(std::u16string_view fileNameArg, TCodeStreamPr
   const bool wasListed = !LiveData();
   const TStringList listed = FFolders;
   FData.clear();
-  FFolders.clear();
+  ClearFolderSearch();
   FStore.clear();
   TVix_Component::LoadFromStorage(fileName, code);
   if (!StgIsStorageFile(fileName)) return true;
@@ -177,12 +181,11 @@ bool TVix_EMails::LoadFromStorage(std::u16string_view fileNameArg, TCodeStreamPr
   bool isListedName = false;
   if (wasListed)
     for (const auto& name : listed) isListedName = isListedName || name == folder;
-  const std::u16string streamName =
-      isListedName ? folder : EncodeStreamName(FolderNameFromPath(Context(), folder));
+  const std::u16string streamName = isListedName ? folder : EncodeStreamName(FolderName(folder));
   if (streamName.empty() || !storage->ElementExists(streamName)) return false;
   auto stream = storage->OpenStream(streamName, kModeRead, false);
   if (!stream) return false;
-  const std::u16string folderName = isListedName ? folder : FolderNameFromPath(Context(), folder);
+  const std::u16string folderName = isListedName ? folder : FolderName(folder);
   // Each line becomes a record as the stream is decoded: the folder's text is never held whole.
   TMessageInfo r;  // refilled line by line: its strings keep their storage
   std::u16string text;

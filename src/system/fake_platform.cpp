@@ -11,6 +11,7 @@ struct TFakePlatform::TNode {
   uint32_t Attributes = 0;
   std::string Contents;
   std::u16string LinkTarget;  // non-empty: a folder link
+  bool Denied = false;        // exists, but cannot be opened or listed
   uint64_t Id = 0;
   std::vector<std::unique_ptr<TNode>> Children;
 
@@ -181,7 +182,7 @@ bool TFakePlatform::Remove(std::u16string_view path) {
 
 std::unique_ptr<IFolderListing> TFakePlatform::ListFolder(std::u16string_view folder) {
   TNode* node = Find(folder);
-  if (!node || !node->Folder) return nullptr;
+  if (!node || !node->Folder || node->Denied) return nullptr;
   std::vector<std::pair<TDirEntry, int64_t>> entries;
   for (auto& c : node->Children) {
     TNode* shown = c->LinkTarget.empty() ? c.get() : Find(c->LinkTarget);
@@ -191,6 +192,10 @@ std::unique_ptr<IFolderListing> TFakePlatform::ListFolder(std::u16string_view fo
     entries.push_back({TDirEntry{c->Name, attr}, size});
   }
   return std::make_unique<TFakeListing>(TFolderId{1, node->Id}, std::move(entries));
+}
+
+void TFakePlatform::Deny(std::u16string_view path) {
+  if (TNode* node = Find(path)) node->Denied = true;
 }
 
 std::optional<TFileStatus> TFakePlatform::Status(std::u16string_view path) {
@@ -205,6 +210,8 @@ std::unique_ptr<IReadStream> TFakePlatform::OpenRead(std::u16string_view path) {
     throw EKolvaneError(u"Cannot open file \"" + std::u16string(path) + u"\": no such file");
   if (node->Folder)
     throw EKolvaneError(u"Cannot open file \"" + std::u16string(path) + u"\": is a folder");
+  if (node->Denied)
+    throw EKolvaneError(u"Cannot open file \"" + std::u16string(path) + u"\": permission denied");
   return std::make_unique<TMemoryReadStream>(node->Contents);
 }
 

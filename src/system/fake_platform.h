@@ -56,6 +56,8 @@ class TFakePlatform final : public IPlatform {
   // A folder entry that shows the folder at `target` (which may be its own ancestor).
   void AddFolderLink(std::u16string_view path, std::u16string_view target);
   bool Remove(std::u16string_view path);
+  // The file or folder stays, but opening or listing it fails as without permission.
+  void Deny(std::u16string_view path);
 
   void AddKey(TRegistryRoot root, std::u16string_view key);
   void SetValue(TRegistryRoot root, std::u16string_view key, std::u16string_view name,

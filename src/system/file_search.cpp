@@ -115,13 +115,25 @@ class TWalk {
         FWantSizes(wantSizes) {
     if (FList) FSeen = std::make_unique<TPathSet>(*FList);
   }
+  // A walk whose rule decides what is listed and descended.
+  TWalk(IPlatform& platform, const TWalkRule& rule, TStringList& list)
+      : TWalk(platform, u"", 0, &list, true, false) {
+    FRule = &rule;
+  }
+
+  const TStringList& Unlisted() const { return FUnlisted; }
+  bool StartUnlisted() const { return FStartUnlisted; }
 
   // `folder` ends in the separator.
   int64_t Walk(const std::u16string& folder, bool unique) {
     std::vector<TFoundEntry> entries;
     {
       std::unique_ptr<IFolderListing> listing = FPlatform.ListFolder(folder);
-      if (!listing) return 0;
+      if (!listing) {
+        if (FRule && FAncestors.empty()) FStartUnlisted = true;
+        if (FRule && !FAncestors.empty()) FUnlisted.push_back(folder);
+        return 0;
+      }
       TFolderId id = listing->Id();
       if (id.Known()) {
         for (const TFolderId& a : FAncestors) {
@@ -132,7 +144,21 @@ class TWalk {
       // First pass with the folder open: names, the match and the sizes of matches. The listing
       // is closed before descending, so the walk holds one open folder at a time.
       TDirEntry e;
-      while (listing->Next(e)) {
+      if (FRule) {
+        std::vector<TWalkEntry> all;
+        while (listing->Next(e)) {
+          if (e.Name == u"." || e.Name == u"..") continue;
+          const bool isFolder = (e.Attributes & faDirectory) != 0;
+          all.push_back({std::move(e.Name), isFolder, false, false});
+        }
+        (*FRule)(folder, all);
+        // IsFolder of a found entry stands for "walk into it" from here on.
+        for (TWalkEntry& w : all) {
+          if (!w.List && !(w.Descend && w.IsFolder)) continue;
+          entries.push_back({std::move(w.Name), w.IsFolder && w.Descend, w.List, 0});
+        }
+      }
+      while (!FRule && listing->Next(e)) {
         if (e.Name == u"." || e.Name == u"..") continue;
         TFoundEntry f;
         f.IsFolder = (e.Attributes & faDirectory) != 0;
@@ -161,7 +187,7 @@ class TWalk {
           }
         }
       }
-      if (FRecursive && f.IsFolder) {
+      if (FRecursive && f.IsFolder) {  // with a rule: a folder it walks into
         std::u16string sub;
         sub.reserve(folder.size() + f.Name.size() + 1);
         sub += folder;
@@ -184,6 +210,9 @@ class TWalk {
   bool FWantSizes;
   std::unique_ptr<TPathSet> FSeen;
   std::vector<TFolderId> FAncestors;
+  const TWalkRule* FRule = nullptr;
+  TStringList FUnlisted;
+  bool FStartUnlisted = false;
 };
 
 }  // namespace
@@ -206,6 +235,15 @@ void FindFilePaths(const TSystemContext& context, std::u16string_view folder,
   IPlatform& platform = context.Platform();
   TWalk walk(platform, mask, attrMask, &list, recursive, false);
   walk.Walk(IncludeTrailingSeparator(folder, platform.PathSeparator()), unique);
+}
+
+TWalkResult WalkFolders(const TSystemContext& context, std::u16string_view folder,
+                        const TWalkRule& rule, TStringList& list) {
+  IPlatform& platform = context.Platform();
+  const std::u16string start = IncludeTrailingSeparator(folder, platform.PathSeparator());
+  TWalk walk(platform, rule, list);
+  walk.Walk(start, true);
+  return {!walk.StartUnlisted(), walk.Unlisted()};
 }
 
 std::u16string FolderNameFromPath(std::u16string_view path, char16_t sep) {

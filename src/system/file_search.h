@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 
@@ -32,6 +34,32 @@ int64_t FindFiles(const TSystemContext& context, std::u16string_view folder,
 void FindFilePaths(const TSystemContext& context, std::u16string_view folder,
                    std::u16string_view mask, uint32_t attrMask, TStringList& list, bool recursive,
                    bool unique);
+
+// One entry of a folder as a rule-driven walk sees it (see WalkFolders).
+struct TWalkEntry {
+  std::u16string Name;
+  bool IsFolder = false;
+  bool List = false;     // its path goes into the list
+  bool Descend = false;  // the walk goes on inside it (folders only)
+};
+
+// Decides, for the entries of one folder (in listing order, `folder` ending in the separator),
+// which are listed and which are walked into; it may also add entries of its own (a folder
+// known from another file, say), which are listed in their place like the others.
+using TWalkRule =
+    std::function<void(const std::u16string& folder, std::vector<TWalkEntry>& entries)>;
+
+// What a walk could not see: folders below its start that exist but could not be listed.
+struct TWalkResult {
+  bool StartListed = false;  // the start folder itself could be listed
+  TStringList Unlisted;
+};
+
+// The walk of FindFiles with the choice left to `rule`: listed paths are appended to `list` (a
+// path it holds already, case ignored, is not appended again), an entry before the walk descends
+// into it; a link back to a folder being walked is not descended.
+TWalkResult WalkFolders(const TSystemContext& context, std::u16string_view folder,
+                        const TWalkRule& rule, TStringList& list);
 
 // The last component of a path (after the last separator, or a drive colon on a "\" platform)
 // without its extension; "." and ".." stay as they are.

@@ -42,57 +42,80 @@ void TFolderTree::Clear() {
 }
 
 void TFolderTree::Build(const TStringList& folders, std::u16string_view store, bool thunderbird,
-                        char16_t sep) {
+                        char16_t sep, const std::vector<TStoreRoot>& roots,
+                        const TSegmentName& name) {
   Clear();
   // Base: the parent folder of the store root, trailing separator included.
   std::u16string_view root = store;
   if (!root.empty() && root.back() == sep) root.remove_suffix(1);
   size_t lastSep = root.rfind(sep);
   const size_t baseLength = lastSep == std::u16string_view::npos ? 0 : lastSep + 1;
+  // The top node of each store root, made when its first folder comes.
+  std::vector<TFolderNode*> rootNodes(roots.size(), nullptr);
 
   for (const auto& entry : folders) {
-    std::u16string s = thunderbird ? RemoveSbd(entry) : entry;
-    // The path below the base is cut at 260 characters, MAX_PATH, as the viewer has always cut
-    // it: the clients' stores lie within that length on Windows, and a longer path (a history
-    // file from elsewhere, a deep Thunderbird tree) is shown by its first 260 characters, in
-    // the same node as the viewer users know shows it, rather than in a tree of its own.
-    s = baseLength < s.size() ? s.substr(baseLength, 260) : std::u16string();
-    if (s.empty() || s.back() != sep) s.push_back(sep);
-
+    const int r = FindStoreRoot(roots, entry, sep);
+    std::u16string s;
     TFolderNode* node = nullptr;
     TFolderNode* parent = nullptr;
+    if (r >= 0) {
+      // Below its root's own top node: the root's caption stands for the root's path.
+      TFolderNode*& top = rootNodes[size_t(r)];
+      if (!top) top = AddNode(nullptr, roots[size_t(r)].Caption, roots[size_t(r)].Path, entry);
+      node = parent = top;
+      const std::u16string_view below = PathBelowRoot(roots[size_t(r)], entry);
+      s = thunderbird ? RemoveSbd(below) : std::u16string(below);
+      s = s.substr(0, 260);
+    } else {
+      s = thunderbird ? RemoveSbd(entry) : entry;
+      // The path below the base is cut at 260 characters, MAX_PATH, as the viewer has always
+      // cut it: the clients' stores lie within that length on Windows, and a longer path (a
+      // history file from elsewhere, a deep Thunderbird tree) is shown by its first 260
+      // characters, in the same node as the viewer users know shows it, rather than in a tree
+      // of its own.
+      s = baseLength < s.size() ? s.substr(baseLength, 260) : std::u16string();
+    }
+    if (s.empty() || s.back() != sep) s.push_back(sep);
+
     size_t start = 0;
     while (start < s.size()) {
       size_t end = s.find(sep, start);
       std::u16string_view segment = std::u16string_view(s).substr(start, end - start);
       start = end + 1;
+      if (segment.empty() && r >= 0) break;  // the root itself
       if (!node) {
         node = FindFolderNode(segment);
       } else {
         TFolderNode* child = nullptr;
         for (const auto& c : node->Children)
-          if (SameTextAscii(c->DisplayText, segment)) {
+          if (SameTextAscii(c->Segment, segment) || SameTextAscii(c->DisplayText, segment)) {
             child = c.get();
             break;
           }
         node = child;
       }
       if (!node) {
-        auto created = std::make_unique<TFolderNode>();
-        created->DisplayText = FolderNameFromPath(segment, sep);
-        created->BoundFolder = entry;
-        created->Parent = parent;
-        auto& siblings = parent ? parent->Children : FRoots;
-        created->Row = int(siblings.size());
-        node = created.get();
-        siblings.push_back(std::move(created));
+        node = AddNode(parent, name ? name(entry, segment) : FolderNameFromPath(segment, sep),
+                       segment, entry);
         if (SameTextAscii(node->DisplayText, u"inbox")) FInbox = node;
-        parent = node;
-      } else {
-        parent = node;
       }
+      parent = node;
     }
   }
+}
+
+TFolderNode* TFolderTree::AddNode(TFolderNode* parent, std::u16string text,
+                                  std::u16string_view segment, const std::u16string& folder) {
+  auto created = std::make_unique<TFolderNode>();
+  created->DisplayText = std::move(text);
+  created->Segment = std::u16string(segment);
+  created->BoundFolder = folder;
+  created->Parent = parent;
+  auto& siblings = parent ? parent->Children : FRoots;
+  created->Row = int(siblings.size());
+  TFolderNode* node = created.get();
+  siblings.push_back(std::move(created));
+  return node;
 }
 
 TFolderNode* TFolderTree::FindFolderNode(std::u16string_view text) const {

@@ -126,23 +126,43 @@ void TViewerController::ScanFolders() {
   }
   if (FFilename.empty()) FFilename = DefaultDataFile();
   FLastScan.clear();
-  for (auto& page : FPages) {
-    TVix_EMails& c = *page.Collector;
-    TScanReport report{page.Caption, 0, 0, 0, {}};
-    c.GetMailboxFolders(u"", u"");
-    const TStringList folders = c.Folders();
-    report.Folders = folders.size();
-    for (const auto& folder : folders) {
-      c.SetFolder(folder);
-      if (const auto& error = c.FolderReadError())
-        report.Failures.push_back({FolderNameFromPath(FContext, folder), *error, c.RecordCount()});
-      size_t added = c.AppendToStorage(FFilename, u"", ZCompressStream, ZDecompressStream);
-      report.Messages += c.RecordCount();
-      report.LinesAdded += added;
-      if (OnScanProgress) OnScanProgress(page, folder, c.RecordCount(), added);
-    }
-    FLastScan.push_back(report);
+  if (FNamedStores.empty()) {
+    for (auto& page : FPages) FLastScan.push_back(ScanStore(page, u""));
+  } else {
+    for (const TNamedStore& named : FNamedStores)
+      FLastScan.push_back(ScanStore(FPages.at(size_t(named.Page)), named.Path));
   }
+}
+
+TScanReport TViewerController::ScanStore(TClientPage& page, std::u16string_view store) {
+  TVix_EMails& c = *page.Collector;
+  TScanReport report{page.Caption, 0, 0, 0, {}, {}, {}, {}};
+  c.GetMailboxFolders(u"", store);
+  report.Stores = c.StoreRoots();
+  report.StoreProblems = c.StoreProblems();
+  const TStringList folders = c.Folders();
+  report.Folders = folders.size();
+  for (const auto& folder : folders) {
+    c.SetFolder(folder);
+    std::u16string name = c.FolderName(folder);
+    if (const auto& error = c.FolderReadError())
+      report.Failures.push_back({name, *error, c.RecordCount(), folder});
+    const size_t added = c.AppendToStorage(FFilename, u"", ZCompressStream, ZDecompressStream);
+    report.Messages += c.RecordCount();
+    report.LinesAdded += added;
+    report.FolderCounts.push_back({name, folder, c.RecordCount(), added});
+    if (OnScanProgress)
+      OnScanProgress(
+          {page, c.StoreRootOf(folder), folder, std::move(name), c.RecordCount(), added});
+  }
+  return report;
+}
+
+std::u16string ScanStepText(const TScanStep& step) {
+  std::u16string text = step.Page.Caption;
+  if (step.Store && !step.Store->Description.empty()) text += u", " + step.Store->Description;
+  text += u": " + step.FolderName + u" (" + UIntToStr(step.Messages) + u" messages)";
+  return text;
 }
 
 void TViewerController::OpenFile(std::u16string_view fileName) {
@@ -191,7 +211,10 @@ void TViewerController::BuildFolderTree() {
     FSelected = nullptr;
     FReturnNode = nullptr;
     FTree.Build(c.Folders(), c.Store(), c.EID() == TEmailClient::ecThunderbird,
-                FContext.Separator());
+                FContext.Separator(), c.StoreRoots(),
+                [&c](std::u16string_view folder, std::u16string_view segment) {
+                  return c.SegmentName(folder, segment);
+                });
   }
   // The tree reports its new selection once its update ends: that choice fills the rows, so
   // the folder is switched once per build.

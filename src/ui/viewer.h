@@ -26,22 +26,56 @@ struct TClientPage {
   std::unique_ptr<TVix_EMails> Collector;
 };
 
-// A folder a scan could not read whole: its name as the folder tree shows it, why the read
-// stopped, and how many messages were read (and appended) before.
+// A folder a scan could not read whole: its name as the folder tree shows it, its path, why the
+// read stopped, and how many messages were read (and appended) before.
 struct TFolderFailure {
   std::u16string Folder;
   std::u16string Reason;
   size_t MessagesRead = 0;
+  std::u16string Path;
 };
 
-// What a scan did for one client page.
+// One folder as a scan read it.
+struct TFolderCount {
+  std::u16string Folder;  // its name
+  std::u16string Path;
+  size_t Messages = 0;
+  size_t LinesAdded = 0;
+};
+
+// What a scan did for one client page (or for one store named for a page).
 struct TScanReport {
   std::u16string Caption;
   size_t Folders = 0;
   size_t Messages = 0;
   size_t LinesAdded = 0;
   std::vector<TFolderFailure> Failures;
+  std::vector<TStoreRoot> Stores;            // where the folders were found, in reading order
+  std::vector<TStoreProblem> StoreProblems;  // stores found but not read at all
+  std::vector<TFolderCount> FolderCounts;    // every folder read, in reading order
+  // Whether everything the stores hold was read: no folder or store failed.
+  bool Complete() const { return Failures.empty() && StoreProblems.empty(); }
 };
+
+// A store a person named for a client page: the scan reads it alone, instead of the stores the
+// client keeps for the running user.
+struct TNamedStore {
+  int Page = 0;
+  std::u16string Path;
+};
+
+// One folder of a scan, read and appended: what the progress hook hears.
+struct TScanStep {
+  const TClientPage& Page;
+  const TStoreRoot* Store;     // the store, account or profile it lies in; nullptr when unknown
+  std::u16string_view Folder;  // its path
+  std::u16string FolderName;
+  size_t Messages = 0;
+  size_t Added = 0;
+};
+
+// "Thunderbird, profile "default", account "Local Folders": Inbox (5 messages)".
+std::u16string ScanStepText(const TScanStep& step);
 
 // The models a window renders, as the listeners name their changes.
 enum class TViewChange {
@@ -59,9 +93,8 @@ bool IsSearchKey(int key, bool shift, bool ctrl, bool alt);
 
 class TViewerController {
  public:
-  // Progress of a scan: page caption, folder, messages read in it, lines it added.
-  using TScanProgress = std::function<void(const TClientPage& page, std::u16string_view folder,
-                                           size_t messages, size_t added)>;
+  // Progress of a scan: a folder was read and appended.
+  using TScanProgress = std::function<void(const TScanStep& step)>;
   // Hears `change` before it is made (`done` false) and once it is made (`done` true). Between
   // the two the changing model must not be read. Changes of one kind nest: only the outermost
   // pair is heard. A failure that ends an operation still closes its pairs.
@@ -82,6 +115,9 @@ class TViewerController {
   // program's folder, unless the owner named another one.
   std::u16string DefaultDataFile() const;
   void SetDataFile(std::u16string fileName) { FFilename = std::move(fileName); }
+  // The stores the next scans read instead of the running user's (none: the user's).
+  void SetNamedStores(std::vector<TNamedStore> stores) { FNamedStores = std::move(stores); }
+  const std::vector<TNamedStore>& NamedStores() const { return FNamedStores; }
   const std::u16string& DataFile() const { return FFilename; }
 
   // Commands.
@@ -153,6 +189,7 @@ class TViewerController {
   class TChange;
   void Notify(TViewChange change, bool done);
   void ScanFolders();
+  TScanReport ScanStore(TClientPage& page, std::u16string_view store);
   void ChoosePage();
   void ShowClientPage();
   void BuildFolderTree();
@@ -182,6 +219,7 @@ class TViewerController {
   TRecordStore FFound;                       // the matches of a search over all folders
   const TFolderNode* FReturnNode = nullptr;  // the node shown before it
   std::vector<TScanReport> FLastScan;
+  std::vector<TNamedStore> FNamedStores;
   std::vector<std::pair<size_t, TViewListener>> FListeners;
   size_t FNextListener = 1;
   int FChangeDepth[7] = {};

@@ -257,9 +257,12 @@ TEST_F(Cli, AFolderThatCannotBeReadGetsAWarningAndStatusThree) {
   const std::string file = Path("history.qmr");
   TRun scan = Run({"scan", "--windows-root", tree.string(), "--out", file, "--quiet"});
   EXPECT_EQ(scan.Status, 3);
-  EXPECT_EQ(scan.Err,
-            "kolvane-cli: warning: Outlook Express folder \"Sent Items\": File is not an Outlook "
-            "Express 5/6 Message Database. (0 messages read before it)\n");
+  EXPECT_EQ(
+      scan.Err,
+      "kolvane-cli: warning: Outlook Express folder \"Sent Items\" (C:\\Users\\Clara\\AppData\\"
+      "Local\\Identities\\{BB17E13B-2B69-4F33-8EF3-5CC51B3095F2}\\Microsoft\\Outlook "
+      "Express\\Sent Items.dbx): File is not an Outlook Express 5/6 Message Database. (0 "
+      "messages read before it)\n");
   // The folders before and after it are in the file; it is there with what was read of it.
   const auto streams = Streams(file);
   EXPECT_EQ(streams.at("OE\\Sent Items"), "");

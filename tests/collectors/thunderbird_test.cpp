@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "collectors/thunderbird.h"
 #include "collectors/thunderbird_ini.h"
@@ -134,50 +136,96 @@ TEST_F(ThunderbirdWindows, AbsoluteAndForwardSlashProfilePaths) {
   Fake.AddFile(u"D:\\Mail Profiles\\x.default\\prefs.js",
                Pref("mail.root.none", Doubled("D:\\Mail Profiles\\x.default\\Mail")));
   Fake.AddFile(u"D:\\Mail Profiles\\x.default\\Mail\\Local Folders\\Inbox", Mbox({"a"}));
-  std::u16string profile;
-  const TStringList prefs = FindProfilePrefs(Context(), kTb, profile);
-  EXPECT_EQ(prefs, (TStringList{u"D:\\Mail Profiles\\x.default\\prefs.js"}));
-  EXPECT_EQ(profile, u"D:\\Mail Profiles\\x.default\\");
+  std::optional<TStoreProblem> problem;
+  const std::vector<TThunderbirdProfile> profiles =
+      FindThunderbirdProfiles(Context(), kTb, problem);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0].PrefsFiles, (TStringList{u"D:\\Mail Profiles\\x.default\\prefs.js"}));
+  EXPECT_EQ(profiles[0].Folder, u"D:\\Mail Profiles\\x.default\\");
+  EXPECT_EQ(profiles[0].Name, u"x.default");  // no Name: the folder's
+  EXPECT_FALSE(problem);
   Collector().GetMailboxFolders(u"", u"");
   EXPECT_EQ(Collector().Store(), u"D:\\Mail Profiles\\x.default\\Mail\\");
   EXPECT_EQ(Collector().Folders().size(), 2u);
 }
 
-TEST_F(ThunderbirdWindows, FirstProfileWithPreferencesAndEndOfTheSearch) {
+TEST_F(ThunderbirdWindows, EveryProfileWithPreferencesInSectionOrder) {
   Fake.AddFile(std::u16string(kTb) + u"profiles.ini",
-               "[Profile0]\nPath=Profiles\\none\n[Profile1]\nPath=Profiles\\one\n"
-               "[Profile2]\nPath=Profiles\\two\n");
+               "[Profile2]\nPath=Profiles\\two\n[Profile0]\nPath=Profiles\\none\n"
+               "[Profile1]\nName=One\nPath=Profiles\\one\n[Profile3]\nName=broken\n");
   Fake.AddFolder(std::u16string(kTb) + u"Profiles\\none");
   Fake.AddFile(std::u16string(kTb) + u"Profiles\\one\\prefs.js",
                Pref("mail.root.none", "C:\\\\M1"));
   Fake.AddFile(std::u16string(kTb) + u"Profiles\\one\\prefs.js.init", Pref("x", "y"));
   Fake.AddFile(std::u16string(kTb) + u"Profiles\\two\\prefs.js",
                Pref("mail.root.none", "C:\\\\M2"));
-  std::u16string profile;
-  EXPECT_EQ(FindProfilePrefs(Context(), kTb, profile),
+  // A section without a path stands for the Thunderbird folder itself.
+  Fake.AddFile(std::u16string(kTb) + u"prefs.js", Pref("mail.root.none", "C:\\\\M3"));
+  std::optional<TStoreProblem> problem;
+  const std::vector<TThunderbirdProfile> profiles =
+      FindThunderbirdProfiles(Context(), kTb, problem);
+  ASSERT_EQ(profiles.size(), 3u);
+  EXPECT_EQ(profiles[0].Name, u"One");
+  EXPECT_EQ(profiles[0].PrefsFiles,
             (TStringList{std::u16string(kTb) + u"Profiles\\one\\prefs.js.init",
                          std::u16string(kTb) + u"Profiles\\one\\prefs.js"}));
-  // prefs.js.init names no folder, prefs.js does.
-  Fake.AddFolder(u"C:\\M1");
-  std::u16string store;
-  EXPECT_TRUE(FindThunderbirdStore(Context(), u"", store));
-  EXPECT_EQ(store, u"C:\\M1\\");
+  EXPECT_EQ(profiles[1].Folder, std::u16string(kTb) + u"Profiles\\two\\");
+  EXPECT_EQ(profiles[2].Folder, kTb);
+
+  // prefs.js.init names no folder, prefs.js does; each profile's mail comes, the first's first.
+  Fake.AddFile(u"C:\\M1\\Local Folders\\Inbox", Mbox({"one"}));
+  Fake.AddFile(u"C:\\M2\\Local Folders\\Inbox", Mbox({"two"}));
+  TVix_Thunderbird& tb = Collector();
+  tb.GetMailboxFolders(u"", u"");
+  EXPECT_EQ(tb.Store(), u"C:\\M1\\");
+  EXPECT_EQ(tb.Folders(), (TStringList{u"C:\\M1\\Local Folders", u"C:\\M1\\Local Folders\\Inbox",
+                                       u"C:\\M2\\Local Folders", u"C:\\M2\\Local Folders\\Inbox"}));
+  // The second profile's folders show apart, named after it.
+  ASSERT_EQ(tb.StoreRoots().size(), 2u);
+  EXPECT_EQ(tb.StoreRoots()[0].Caption, u"M1");
+  EXPECT_EQ(tb.StoreRoots()[1].Caption, u"M2 (two)");
+  EXPECT_EQ(tb.StoreRoots()[1].Description, u"profile \"two\"");
+  EXPECT_TRUE(tb.StoreProblems().empty());
 }
 
-TEST_F(ThunderbirdWindows, AnEmptyProfilePathEndsTheSearch) {
-  Fake.AddFile(std::u16string(kTb) + u"profiles.ini",
-               "[Profile0]\nPath=Profiles\\none\n[Profile1]\nName=broken\n"
-               "[Profile2]\nPath=Profiles\\two\n");
-  Fake.AddFile(std::u16string(kTb) + u"Profiles\\two\\prefs.js",
-               Pref("mail.root.none", "C:\\\\M2"));
-  Fake.AddFolder(u"C:\\M2");
-  std::u16string profile;
-  EXPECT_TRUE(FindProfilePrefs(Context(), kTb, profile).empty());
-  // An empty path is tried once, as the Thunderbird folder itself.
-  Fake.AddFile(std::u16string(kTb) + u"prefs.js", Pref("mail.root.none", "C:\\\\M2"));
-  EXPECT_EQ(FindProfilePrefs(Context(), kTb, profile),
-            (TStringList{std::u16string(kTb) + u"prefs.js"}));
-  EXPECT_EQ(profile, kTb);
+TEST_F(ThunderbirdWindows, TheProfileThunderbirdStartsComesFirst) {
+  const std::string sections =
+      "[Profile0]\nName=old\nPath=Profiles/old\n[Profile1]\nName=default\nPath=Profiles/def\n"
+      "[Profile2]\nName=release\nPath=Profiles/rel\n";
+  for (const char16_t* name : {u"old", u"def", u"rel"})
+    Fake.AddFile(std::u16string(kTb) + u"Profiles\\" + name + u"\\prefs.js", "");
+  auto order = [&](const std::string& ini) {
+    Fake.AddFile(std::u16string(kTb) + u"profiles.ini", ini);
+    std::optional<TStoreProblem> problem;
+    std::u16string names;
+    for (const TThunderbirdProfile& p : FindThunderbirdProfiles(Context(), kTb, problem))
+      names += p.Name + u" ";
+    return names;
+  };
+  EXPECT_EQ(order(sections), u"old default release ");
+  // The Default mark; a second section of the same folder is not a second profile.
+  EXPECT_EQ(order(sections + "[Profile3]\nName=again\nPath=Profiles\\def\nDefault=1\n"),
+            u"again old release ");
+  // The install's own choice wins over the Default mark, also in another letter case.
+  EXPECT_EQ(order("[InstallFDC34C9F024745EB]\nDefault=profiles/REL\nLocked=1\n\n" + sections +
+                  "[Profile3]\nName=marked\nPath=Profiles/def\nDefault=1\n"
+                  "[General]\nStartWithLastProfile=1\n"),
+            u"release old default ");
+}
+
+TEST_F(ThunderbirdWindows, AnUnreadableProfileListOrPreferenceFileIsAProblem) {
+  Fake.AddFile(std::u16string(kTb) + u"profiles.ini", "[Profile0]\nPath=p\n");
+  Fake.AddFile(std::u16string(kTb) + u"p\\prefs.js", "");
+  Fake.Deny(std::u16string(kTb) + u"p\\prefs.js");
+  TVix_Thunderbird& tb = Collector();
+  tb.GetMailboxFolders(u"", u"");
+  ASSERT_EQ(tb.StoreProblems().size(), 1u);
+  EXPECT_EQ(tb.StoreProblems()[0].Store, std::u16string(kTb) + u"p\\prefs.js");
+  Fake.Deny(std::u16string(kTb) + u"profiles.ini");
+  tb.GetMailboxFolders(u"", u"");
+  ASSERT_EQ(tb.StoreProblems().size(), 1u);
+  EXPECT_EQ(tb.StoreProblems()[0].Store, std::u16string(kTb) + u"profiles.ini");
+  EXPECT_TRUE(tb.Folders().empty());
 }
 
 TEST_F(ThunderbirdWindows, ServerDirectoryParentWhenTheRootIsMissing) {
@@ -194,10 +242,10 @@ TEST_F(ThunderbirdWindows, ServerDirectoryParentWhenTheRootIsMissing) {
 }
 
 TEST_F(ThunderbirdWindows, NoUsableMailFolder) {
-  // Both preferences missing or empty; the Linux "-rel" twins do not count on Windows.
+  // Both preferences missing or empty, and their twins too.
   Fake.AddFile(std::u16string(kTb) + u"profiles.ini", "[Profile0]\nPath=p\n");
   Fake.AddFile(std::u16string(kTb) + u"p\\prefs.js",
-               Pref("mail.root.none", "") + Pref("mail.root.none-rel", "[ProfD]Mail") +
+               Pref("mail.root.none", "") + Pref("mail.root.none-rel", "[ProfD]Gone") +
                    // a bare name has no parent folder: it must not stand for the drive's root
                    Pref("mail.server.server1.directory", "Local Folders"));
   Fake.AddFile(std::u16string(kTb) + u"p\\Mail\\Inbox", Mbox({"x"}));
@@ -205,6 +253,11 @@ TEST_F(ThunderbirdWindows, NoUsableMailFolder) {
   tb.SetFolders({u"stale"});
   tb.GetMailboxFolders(u"", u"");
   EXPECT_TRUE(tb.Folders().empty());
+  // A profile moved to another disk: its "-rel" twin still finds the mail, as on Linux.
+  Fake.AddFile(std::u16string(kTb) + u"p\\prefs.js", Pref("mail.root.none", "E:\\\\Old\\\\Mail") +
+                                                         Pref("mail.root.none-rel", "[ProfD]Mail"));
+  tb.GetMailboxFolders(u"", u"");
+  EXPECT_EQ(tb.Folders(), (TStringList{std::u16string(kTb) + u"p\\Mail\\Inbox"}));
 }
 
 TEST_F(ThunderbirdWindows, DamagedAndMissingProfiles) {
@@ -272,11 +325,12 @@ TEST_F(ThunderbirdLinux, RelativeAndAbsoluteProfilesWithPosixPrefs) {
   // The absolute path exists, so its twin is not looked at.
   EXPECT_EQ(tb.Store(), u"/home/anna/.thunderbird/x1.default/Mail/");
   EXPECT_EQ(tb.Folders().size(), 2u);
-  std::u16string profile;
   fake.Remove(u"/home/anna/.thunderbird/x1.default/prefs.js");
-  EXPECT_EQ(FindProfilePrefs(Context(), u"/home/anna/.thunderbird/", profile),
-            (TStringList{u"/srv/tb/p1/prefs.js"}));
-  EXPECT_EQ(profile, u"/srv/tb/p1/");
+  std::optional<TStoreProblem> problem;
+  const auto profiles = FindThunderbirdProfiles(Context(), u"/home/anna/.thunderbird/", problem);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0].PrefsFiles, (TStringList{u"/srv/tb/p1/prefs.js"}));
+  EXPECT_EQ(profiles[0].Folder, u"/srv/tb/p1/");
 }
 
 TEST_F(ThunderbirdLinux, RelativeTwinsOfAProfileFromAnotherHome) {

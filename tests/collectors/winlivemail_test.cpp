@@ -1,5 +1,5 @@
-// The Windows Live Mail collector: the default account's folder found through its .oeaccount
-// file, the fallbacks to the whole store, and the records of its .eml folders.
+// The Windows Live Mail collector: every account's folders, the default account's (found through
+// its .oeaccount file) first, and the records of its .eml folders.
 #include "collectors/winlivemail.h"
 
 #include <gtest/gtest.h>
@@ -51,21 +51,41 @@ class WinLiveMailCollector : public ::testing::Test {
   std::u16string store;
 };
 
-TEST_F(WinLiveMailCollector, TheDefaultAccountsFoldersOnly) {
-  EXPECT_EQ(FoldersFor(u"ACCOUNT{22}.OEACCOUNT"),
-            (TStringList{At(u"Example (ann)\\Inbox"), At(u"Example (ann)\\Sent Items")}));
+TEST_F(WinLiveMailCollector, TheDefaultAccountsFoldersFirstThenEveryOtherFolder) {
+  // The account folders themselves hold no mail; a folder beside them is a folder of its own.
+  EXPECT_EQ(
+      FoldersFor(u"ACCOUNT{22}.OEACCOUNT"),
+      (TStringList{At(u"Example (ann)\\Inbox"), At(u"Example (ann)\\Sent Items"),
+                   At(u"Hotmail (ann)\\Inbox"), At(u"Hotmail (ann)\\Sent Items"), At(u"Outbox")}));
   EXPECT_EQ(store, At(u"Example (ann)\\"));
 }
 
-TEST_F(WinLiveMailCollector, WithoutAMatchingAccountFileTheWholeStore) {
-  const TStringList all{
-      At(u"Hotmail (ann)"), At(u"Hotmail (ann)\\Inbox"), At(u"Hotmail (ann)\\Sent Items"),
-      At(u"Example (ann)"), At(u"Example (ann)\\Inbox"), At(u"Example (ann)\\Sent Items"),
-      At(u"Outbox")};
+TEST_F(WinLiveMailCollector, WithoutAMatchingAccountFileEveryAccountInListingOrder) {
+  const TStringList all{At(u"Hotmail (ann)\\Inbox"), At(u"Hotmail (ann)\\Sent Items"),
+                        At(u"Example (ann)\\Inbox"), At(u"Example (ann)\\Sent Items"),
+                        At(u"Outbox")};
   EXPECT_EQ(FoldersFor(u""), all);  // no "Default Mail Account" value at all
   EXPECT_EQ(store, kRoot);
   EXPECT_EQ(FoldersFor(u"account{99}.oeaccount"), all);
   EXPECT_EQ(store, kRoot);
+}
+
+TEST_F(WinLiveMailCollector, EachAccountIsARootOfTheTreeAndTheReport) {
+  windows.SetUserText(test::kAnnaSid, kLiveKey, u"Default Mail Account", u"account{22}.oeaccount");
+  TVix_WinLiveMail wlm(windows.Context());
+  wlm.GetMailboxFolders(u"", u"");
+  ASSERT_EQ(wlm.StoreRoots().size(), 3u);
+  EXPECT_EQ(wlm.StoreRoots()[0].Path, At(u"Example (ann)\\"));
+  EXPECT_EQ(wlm.StoreRoots()[0].Caption, u"Example (ann)");
+  EXPECT_EQ(wlm.StoreRoots()[0].Description, u"account \"Example (ann)\"");
+  EXPECT_EQ(wlm.StoreRoots()[2].Description, u"folder \"Outbox\"");
+  EXPECT_EQ(wlm.StoreRootOf(At(u"Hotmail (ann)\\Sent Items")), &wlm.StoreRoots()[1]);
+  EXPECT_TRUE(wlm.StoreProblems().empty());
+  // A folder that cannot be listed is a problem of the store: its mail would be missed.
+  fake.Deny(At(u"Hotmail (ann)\\Inbox"));
+  wlm.GetMailboxFolders(u"", u"");
+  ASSERT_EQ(wlm.StoreProblems().size(), 1u);
+  EXPECT_EQ(wlm.StoreProblems()[0].Store, At(u"Hotmail (ann)\\Inbox\\"));
 }
 
 TEST_F(WinLiveMailCollector, AGivenStoreBypassesRegistryAndAccounts) {
@@ -79,7 +99,10 @@ TEST_F(WinLiveMailCollector, AGivenStoreBypassesRegistryAndAccounts) {
   EXPECT_EQ(wlm.EID(), TEmailClient::ecWindowsLiveMail);
   wlm.GetMailboxFolders(u"", u"E:\\Live");
   EXPECT_EQ(wlm.Store(), u"E:\\Live");
-  EXPECT_EQ(wlm.Folders(), (TStringList{u"E:\\Live\\A", u"E:\\Live\\A\\Inbox", u"E:\\Live\\B"}));
+  EXPECT_EQ(wlm.Folders(), (TStringList{u"E:\\Live\\A\\Inbox", u"E:\\Live\\B"}));
+  // One account's folder named alone.
+  wlm.GetMailboxFolders(u"", u"E:\\Live\\A");
+  EXPECT_EQ(wlm.Folders(), (TStringList{u"E:\\Live\\A\\Inbox"}));
 
   // Without a store, no key: no folders.
   wlm.GetMailboxFolders(u"", u"");
@@ -135,7 +158,8 @@ TEST(WinLiveMailOnDisk, FindsTheDefaultAccountOnAnOfflineDrive) {
 
   wlm.GetMailboxFolders(u"", u"");
   EXPECT_EQ(wlm.Store(), At(u"Second\\"));
-  EXPECT_EQ(wlm.Folders(), (TStringList{At(u"Second\\Inbox"), At(u"Second\\Inbox\\Later")}));
+  EXPECT_EQ(wlm.Folders(),
+            (TStringList{At(u"Second\\Inbox"), At(u"Second\\Inbox\\Later"), At(u"First\\Inbox")}));
   wlm.SetFolder(wlm.Folders()[0]);
   ASSERT_EQ(wlm.RecordCount(), 1u);
   EXPECT_EQ(wlm.Record(0).Subject, u"b");

@@ -46,9 +46,7 @@ class SampleDamage : public ::testing::Test {
     TViewerController viewer(context, CreateClientPages(context), TLocale::Plain());
     viewer.SetDataFile((dir / "history.qmr").u16string());
     if (during)
-      viewer.OnScanProgress = [&](const TClientPage& page, std::u16string_view, size_t, size_t) {
-        during(*page.Collector);
-      };
+      viewer.OnScanProgress = [&](const TScanStep& step) { during(*step.Page.Collector); };
     viewer.OpenLocal();
     return viewer.LastScan();
   }

@@ -83,12 +83,14 @@ TEST_F(SampleDrive, OneUserWithSidProfileAndShellFolders) {
 }
 
 TEST_F(SampleDrive, OutlookExpressIdentitiesAndTheirFolderFiles) {
-  // The identities in the user's hive, each with its store below the local application data.
+  // The identities in the user's hive, each with its store: two below the local application
+  // data, one moved to the documents folder.
   std::unique_ptr<IRegistryKey> ids = Platform().OpenKey(TRegistryRoot::CurrentUser, u"Identities");
   ASSERT_TRUE(ids);
   TStringList names = ids->SubKeyNames();
   std::sort(names.begin(), names.end());
-  TStringList want = {U(samples::IdentityFolder(0)), U(samples::IdentityFolder(1))};
+  TStringList want = {U(samples::IdentityFolder(0)), U(samples::IdentityFolder(1)),
+                      U(samples::IdentityFolder(2))};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(names, want);
   for (const std::u16string& id : want) {
@@ -98,9 +100,13 @@ TEST_F(SampleDrive, OutlookExpressIdentitiesAndTheirFolderFiles) {
     std::optional<TFileStatus> st = Platform().Status(store);
     ASSERT_TRUE(st && (st->Attributes & faDirectory)) << Utf16ToUtf8(store);
   }
-  // Every .dbx and .mbx file below Identities is a folder of the manifest, and no other.
+  // Every .dbx and .mbx file below Identities and the moved store is a folder of the manifest,
+  // and no other.
   const std::u16string identities = GetUserSpecialFolder(Ctx(), u"", 28) + u"Identities";
-  EXPECT_EQ(Found(Ctx(), identities, u"*.?bx", 0x1FF), ManifestFolders("oe", false));
+  std::set<std::u16string> files = Found(Ctx(), identities, u"*.?bx", 0x1FF);
+  for (const std::u16string& f : Found(Ctx(), U(samples::kMovedOEStore), u"*.?bx", 0x1FF))
+    files.insert(f);
+  EXPECT_EQ(files, ManifestFolders("oe", false));
   // The Outlook Express 4 folder has its index beside it.
   for (const std::u16string& f : ManifestFolders("oe", false)) {
     if (f.ends_with(u".mbx")) {
@@ -136,14 +142,11 @@ TEST_F(SampleDrive, WindowsLiveMailDefaultAccountNamesOneOfTwoAccountFiles) {
     if (a.ends_with(u"\\" + def)) account = a.substr(0, a.rfind(u'\\'));
   }
   ASSERT_FALSE(account.empty());
-  // The default account's folders are the scanned ones; the store root holds them all.
-  EXPECT_EQ(Found(Ctx(), account, u"*.*", 0x10), ManifestFolders("winlivemail", true));
+  // Every folder below the store root is scanned but the account folders themselves.
   std::set<std::u16string> all = Found(Ctx(), root, u"*.*", 0x10);
-  for (const std::u16string& f : ManifestFolders("winlivemail", false)) {
-    EXPECT_TRUE(all.count(f)) << Utf16ToUtf8(f);
-  }
-  EXPECT_LT(ManifestFolders("winlivemail", true).size(),
-            ManifestFolders("winlivemail", false).size());
+  for (const std::u16string& a : accounts) all.erase(a.substr(0, a.rfind(u'\\')));
+  EXPECT_EQ(all, ManifestFolders("winlivemail", true));
+  EXPECT_EQ(ManifestFolders("winlivemail", true), ManifestFolders("winlivemail", false));
 }
 
 TEST_F(SampleDrive, ThunderbirdProfilesIniAndPrefsLeadToTheMailFolder) {
@@ -169,8 +172,14 @@ TEST_F(SampleDrive, ThunderbirdProfilesIniAndPrefsLeadToTheMailFolder) {
   EXPECT_EQ(dir, root + u"\\Local Folders");
 
   // Every name without a dot below the mail folder is a folder of the manifest: the mbox files
-  // and Local Folders itself, never a .msf summary or an .sbd folder.
-  EXPECT_EQ(Found(Ctx(), root, u"*.", 0x1FF), ManifestFolders("thunderbird", false));
+  // and Local Folders itself, never a .msf summary or an .sbd folder. The IMAP account's folders
+  // are the others: its offline files, and a summary without one.
+  std::set<std::u16string> folders = Found(Ctx(), root, u"*.", 0x1FF);
+  const std::u16string imap = U(samples::kThunderbirdImap);
+  EXPECT_EQ(prefs.GetUserPref(u"mail.server.server2.type").Value, u"imap");
+  for (const std::u16string& f : Found(Ctx(), imap, u"*.msf", 0x1FF))
+    folders.insert(f.substr(0, f.size() - 4));
+  EXPECT_EQ(folders, ManifestFolders("thunderbird", false));
 }
 
 }  // namespace

@@ -136,21 +136,42 @@ TEST_P(SampleScan, FindsEveryFolderAndMessageOfTheManifest) {
 INSTANTIATE_TEST_SUITE_P(Clients, SampleScan, ::testing::ValuesIn(kClients),
                          [](const auto& info) { return info.param.Name; });
 
-TEST(SampleScanWinLiveMail, StoreGivenListsTheOtherAccountAndStorageFoldersToo) {
+TEST(SampleScanWinLiveMail, AGivenStoreRootListsEveryAccountWithoutTheRegistry) {
   std::unique_ptr<TSystemContext> ctx = test::OpenSamples();
   TVix_WinLiveMail collector(*ctx);
   collector.GetMailboxFolders(u"", U(samples::kWinLiveMailStore));
   const TStringList& listed = collector.Folders();
   const std::set<std::u16string> all(listed.begin(), listed.end());
-  size_t unscanned = 0;
+  size_t folders = 0;
   for (const TSampleFolder& f : test::CommittedManifest().Folders) {
     if (f.Client != "winlivemail") continue;
     ASSERT_TRUE(all.count(U(f.Path))) << f.Path;
     collector.SetFolder(U(f.Path));
     CheckFolder(collector, kClients[2], f, MessagesOf(f.Path));
-    unscanned += f.Scanned ? 0 : 1;
+    ++folders;
   }
-  EXPECT_GE(unscanned, 3u);
+  EXPECT_EQ(listed.size(), folders);
+  // Without the registry no account is the default: the store root is the store.
+  EXPECT_EQ(collector.Store(), U(samples::kWinLiveMailStore));
+  EXPECT_EQ(collector.StoreRoots().size(), 3u);
+}
+
+TEST(SampleScanThunderbird, TheImapAccountsFoldersShowTheServersNames) {
+  std::unique_ptr<TSystemContext> ctx = test::OpenSamples();
+  TVix_Thunderbird collector(*ctx);
+  collector.GetMailboxFolders(u"", u"");
+  const std::u16string imap = U(samples::kThunderbirdImap);
+  EXPECT_EQ(collector.FolderName(imap + u"\\INBOX.sbd\\&ANw-bersicht"), u"Übersicht");
+  EXPECT_EQ(collector.SegmentName(imap + u"\\INBOX.sbd\\&ANw-bersicht", u"&ANw-bersicht"),
+            u"Übersicht");
+  // Kept on the server only: listed, empty, and read without a failure.
+  collector.SetFolder(imap + u"\\Sent");
+  EXPECT_EQ(collector.RecordCount(), 0u);
+  EXPECT_FALSE(collector.FolderReadError());
+  ASSERT_EQ(collector.StoreRoots().size(), 2u);
+  EXPECT_EQ(collector.StoreRoots()[1].Caption, u"clara.berg@imap.example.net");
+  EXPECT_EQ(collector.StoreRoots()[1].Description,
+            u"profile \"default\", account \"clara.berg@imap.example.net\"");
 }
 
 TEST(SampleScanOE, ReceiverListsAreJoinedWithCommas) {

@@ -47,11 +47,7 @@ void Twnd_zof_Main::AddChild(Tmdi_zof_Viewer* viewer, int imageIndex, const QStr
   TViewerController& c = viewer->Controller();
   c.ShowSplash = [this] { qt::ShowSplash(this); };
   c.HideSplash = [] { qt::HideSplash(); };
-  c.OnScanProgress = [](const TClientPage& page, std::u16string_view folder, size_t messages,
-                        size_t) {
-    SplashProgress(
-        QStringLiteral("%1: %2 (%3 messages)").arg(Q(page.Caption), Q(folder)).arg(messages));
-  };
+  c.OnScanProgress = [](const TScanStep& step) { SplashProgress(Q(ScanStepText(step))); };
   FArea->addSubWindow(viewer);
   FBar->AddButton(viewer, imageIndex, hint);
   ShowPage(false);

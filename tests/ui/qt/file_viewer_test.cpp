@@ -47,8 +47,8 @@ TEST_F(FileViewer, OpensOnTheFirstPageWithAFolderAndSortsByHeaderClicks) {
   EXPECT_TRUE(v->isMaximized());
   EXPECT_EQ(v->ClientBar()->Highlighted(), 0);
   EXPECT_FALSE(v->PageIcon()->pixmap().isNull());
-  EXPECT_EQ(TreeTexts(v->FolderTree()),
-            (QStringList{"Inbox", "Archiv", "Drafts", "Folders", "Sent Items", "Deleted Items"}));
+  EXPECT_EQ(TreeTexts(v->FolderTree()), (QStringList{"Inbox", "Archiv", "Drafts", "Folders",
+                                                     "Alte Post", "Sent Items", "Deleted Items"}));
   EXPECT_EQ(v->FolderTree()->currentIndex().data().toString(), QStringLiteral("Inbox"));
   EXPECT_EQ(Status(), QStringLiteral("8 messages"));
 
@@ -91,10 +91,12 @@ TEST_F(FileViewer, TheClientBarChoosesThePage) {
   Settle();
   EXPECT_EQ(v->Controller().CurrentPage(), 3);
   EXPECT_EQ(v->ClientBar()->Highlighted(), 3);
-  EXPECT_EQ(TreeTexts(v->FolderTree()), (QStringList{"Büro", "Sent", "Inbox", "Trash", "Drafts",
-                                                     "Familie", "Urlaub 2013", "Local Folders"}));
+  EXPECT_EQ(TreeTexts(v->FolderTree()),
+            (QStringList{"Büro", "Sent", "Inbox", "Trash", "Drafts", "Familie", "Übersicht",
+                         "Urlaub 2013", "Local Folders"}));
   EXPECT_EQ(v->FolderTree()->currentIndex().data().toString(), QStringLiteral("Inbox"));
-  EXPECT_EQ(Status(), QStringLiteral("5 messages"));
+  // The Inbox of Local Folders and the IMAP account's INBOX share one stored folder.
+  EXPECT_EQ(Status(), QStringLiteral("7 messages"));
 }
 
 TEST_F(FileViewer, SearchKeepsOneHistoryEntryPerTextAndAnotherFolderWaitsForANewSearch) {

@@ -34,11 +34,14 @@ TEST(LiveViewer, AThunderbirdSubfolderShowsUnderItsMailbox) {
   QTest::mouseClick(v->ClientBar()->Item(3), Qt::LeftButton);
   Settle();
   const QStringList texts = TreeTexts(v->FolderTree());
-  // The store root's folder is the single top node.
-  EXPECT_EQ(texts, (QStringList{"Mail", "  Local Folders", "    Sent", "    Büro", "    Inbox",
-                                "      Familie", "        Urlaub 2013", "      Work", "    Drafts",
-                                "    Trash"}));
-  EXPECT_EQ(v->FolderTree()->currentIndex().data().toString(), QStringLiteral("Inbox"));
+  // Each account is a top node, named as Thunderbird names it; the IMAP folders by the server's
+  // names.
+  EXPECT_EQ(texts,
+            (QStringList{"Lokale Ordner", "  Sent", "  Büro", "  Inbox", "    Familie",
+                         "      Urlaub 2013", "    Work", "  Drafts", "  Trash",
+                         "clara.berg@imap.example.net", "  INBOX", "    Übersicht", "  Sent"}));
+  // The last inbox of the tree is shown.
+  EXPECT_EQ(v->FolderTree()->currentIndex().data().toString(), QStringLiteral("INBOX"));
   ClickRow(v->FolderTree(), FindText(v->FolderTree(), QStringLiteral("Work")));
   EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("2 messages"));
 }
