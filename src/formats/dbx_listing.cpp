@@ -14,7 +14,7 @@ using oe_detail::U32;
 
 namespace {
 
-// Every how many blocks of a chain the size from there on is kept (see ChainSize).
+// Every how many blocks of a chain the chain from there on is kept (see Chain).
 constexpr size_t kSizeFromEvery = 64;
 
 const unsigned char* Bytes(std::string_view bytes) {
@@ -74,15 +74,18 @@ void TDbxLister::List(std::span<const uint32_t> addresses, TRecordStore& out) {
     // An index value the walk never reached would name the file header; the record stays
     // all-zero instead.
     TMessageView record;
-    if (address != 0) ReadMessageInfo(address, record);
+    if (address != 0 && ReadMessageInfo(address, record)) ++FReach.Whole;
     out.push_back(record);
   }
 }
 
-void TDbxLister::ReadMessageInfo(uint32_t address, TMessageView& record) {
+bool TDbxLister::ReadMessageInfo(uint32_t address, TMessageView& record) {
   record.Address = address;
   const std::string_view head = FCache.View(address, kDbxInfoHeaderSize, FBody);
-  if (head.size() < kDbxInfoHeaderSize) return;
+  if (head.size() < kDbxInfoHeaderSize) {
+    FReach.RecordPastEnd = true;
+    return false;
+  }
   const unsigned char* h = Bytes(head);
   const size_t n = h[10];
   const size_t bodySize = U32(h + 4) & 0xFFFF;
@@ -92,6 +95,8 @@ void TDbxLister::ReadMessageInfo(uint32_t address, TMessageView& record) {
       FCache.View(uint64_t(address) + kDbxInfoHeaderSize, bodySize, FBody);
   const unsigned char* body = Bytes(bytes);
   const size_t size = bytes.size();
+  const bool bodyWhole = size == bodySize;
+  if (!bodyWhole) FReach.RecordPastEnd = true;
   const size_t dataStart = 4 * n;
   std::array<size_t, kTextCount> textAt{};  // where each text begins in the body; 0: none
 
@@ -146,23 +151,33 @@ void TDbxLister::ReadMessageInfo(uint32_t address, TMessageView& record) {
   }
 
   // The size is the sum of the text bytes of the block chain; only block headers are read.
-  record.Size = ChainSize(record.DataOffset);
+  const TChain chain = Chain(record.DataOffset);
+  record.Size = chain.Size;
+  if (chain.PastEnd) FReach.TextPastEnd = true;
+  return bodyWhole && !chain.PastEnd;
 }
 
-uint32_t TDbxLister::ChainSize(uint32_t first) {
-  if (first == 0) return 0;
-  // A message of one block needs no walk (and any size kept for its block is the same).
+TDbxLister::TChain TDbxLister::Chain(uint32_t first) {
+  if (first == 0) return {};
+  const uint64_t fileSize = FCache.Size();
+  // Whether the text of the block at `p` with `count` bytes runs past the end of the file.
+  auto textPastEnd = [fileSize](uint32_t p, uint32_t count) {
+    return uint64_t(p) + kDbxBlockHeaderSize + count > fileSize;
+  };
+  // A message of one block needs no walk (and any chain kept for its block is the same).
   if (const std::string_view header = FCache.View(first, kDbxBlockHeaderSize, FSpare);
-      header.size() == kDbxBlockHeaderSize && U32(Bytes(header) + 12) == 0)
-    return U32(Bytes(header) + 8);
+      header.size() == kDbxBlockHeaderSize && U32(Bytes(header) + 12) == 0) {
+    const uint32_t count = U32(Bytes(header) + 8);
+    return {count, textPastEnd(first, count)};
+  }
   FChain.Clear();
   FWalk.clear();
-  uint32_t rest = 0;  // the size from where the walk stopped on
+  TChain rest;  // the chain from where the walk stopped on
   bool loops = false;
   uint32_t p = first;
   while (p != 0) {
-    if (!FSizeFrom.empty()) {
-      if (const auto known = FSizeFrom.find(p); known != FSizeFrom.end()) {
+    if (!FChainFrom.empty()) {
+      if (const auto known = FChainFrom.find(p); known != FChainFrom.end()) {
         rest = known->second;
         break;
       }
@@ -172,9 +187,13 @@ uint32_t TDbxLister::ChainSize(uint32_t first) {
       break;
     }
     const std::string_view header = FCache.View(p, kDbxBlockHeaderSize, FSpare);
-    if (header.size() < kDbxBlockHeaderSize) break;
+    if (header.size() < kDbxBlockHeaderSize) {
+      rest.PastEnd = true;  // the chain goes on where the file has no block
+      break;
+    }
     const unsigned char* block = Bytes(header);
-    FWalk.emplace_back(p, U32(block + 8));
+    const uint32_t count = U32(block + 8);
+    FWalk.push_back({p, count, textPastEnd(p, count)});
     p = U32(block + 12);
   }
   // Sums wrap as the record's 32-bit size does. A walk from any block of a loop goes once round
@@ -182,17 +201,22 @@ uint32_t TDbxLister::ChainSize(uint32_t first) {
   // first block there. Before the loop (or without one) every kSizeFromEvery-th block is kept
   // that has as many blocks of this walk after it: a later walk that joins the chain takes fewer
   // steps than that to a kept block or to where this walk ended. Short chains keep nothing.
+  // Whether a block past the end follows a block goes with its size, alike for every walk.
   size_t end = FWalk.size();
   if (loops) {
     size_t start = 0;
-    while (FWalk[start].first != p) ++start;
-    for (size_t k = start; k < end; ++k) rest += FWalk[k].second;
-    for (size_t k = start; k < end; ++k) FSizeFrom[FWalk[k].first] = rest;
+    while (FWalk[start].Block != p) ++start;
+    for (size_t k = start; k < end; ++k) {
+      rest.Size += FWalk[k].Bytes;
+      rest.PastEnd = rest.PastEnd || FWalk[k].PastEnd;
+    }
+    for (size_t k = start; k < end; ++k) FChainFrom[FWalk[k].Block] = rest;
     end = start;
   }
   for (size_t k = end; k-- > 0;) {
-    rest += FWalk[k].second;
-    if (k % kSizeFromEvery == 0 && end - k >= kSizeFromEvery) FSizeFrom[FWalk[k].first] = rest;
+    rest.Size += FWalk[k].Bytes;
+    rest.PastEnd = rest.PastEnd || FWalk[k].PastEnd;
+    if (k % kSizeFromEvery == 0 && end - k >= kSizeFromEvery) FChainFrom[FWalk[k].Block] = rest;
   }
   return rest;
 }

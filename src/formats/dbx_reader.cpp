@@ -59,6 +59,7 @@ void TDBXReader::OpenFile(const std::u16string& AFileName) {
 
 void TDBXReader::ReadIndex() {
   FVisitedNodes.clear();
+  FRootPastEnd = FNodePastEnd = false;
   ReadIndexNode(FHeader.TreeRootNodePtr(), 0, 0);
   FVisitedNodes.clear();
 }
@@ -69,7 +70,10 @@ void TDBXReader::ReadIndex() {
 void TDBXReader::ReadIndexNode(uint32_t node, uint64_t start, unsigned depth) {
   if (node == 0 || depth >= kMaxTreeDepth || !FVisitedNodes.insert(node).second) return;
   unsigned char b[kDbxNodeSize];
-  if (!FCache->ReadFull(node, b, sizeof b)) return;
+  if (!FCache->ReadFull(node, b, sizeof b)) {
+    (depth == 0 ? FRootPastEnd : FNodePastEnd) = true;
+    return;
+  }
   const unsigned n = b[17];
   if (n > kDbxNodeEntries) return;
   uint64_t placed = 0;
@@ -101,6 +105,7 @@ struct TPart {
   std::span<const uint32_t> Addresses;
   TReadCache* Cache = nullptr;
   TRecordStore Records;
+  TDbxReach Reach;
 };
 
 }  // namespace
@@ -112,6 +117,7 @@ struct TPart {
 void TDBXReader::ReadMessages() {
   if (!FLoaded) return;
   FMI.clear();
+  FIncomplete.clear();
   // Each part reads through a cache of its own with the windows of a listing, the first one over
   // the reader's stream, every other one over a stream of its own.
   std::vector<std::unique_ptr<IReadStream>> streams;
@@ -144,12 +150,33 @@ void TDBXReader::ReadMessages() {
   const std::vector<std::exception_ptr> failures = RunParts(parts.size(), [&](size_t k) {
     TPart& part = parts[k];
     part.Records.reserve(part.Addresses.size());
-    TDbxLister(*part.Cache, FCTTL).List(part.Addresses, part.Records);
+    TDbxLister lister(*part.Cache, FCTTL);
+    lister.List(part.Addresses, part.Records);
+    part.Reach = lister.Reach();
   });
+  TDbxReach reach;
   for (size_t k = 0; k < parts.size(); ++k) {
     FMI.Append(std::move(parts[k].Records));
     if (failures[k]) std::rethrow_exception(failures[k]);  // later parts come after it
+    reach += parts[k].Reach;
   }
+  // Every message the header counts must have been read whole. The cause named is the first in
+  // a fixed order, not the first met, so that any cut into parts names the same.
+  const uint64_t counted = FHeader.TreeEntryCount();
+  if (reach.Whole >= counted) return;
+  std::u16string_view cause = kOEIndexDamaged;
+  if (FValueArray.size() < counted ||
+      std::find(FValueArray.begin(), FValueArray.end(), 0u) != FValueArray.end()) {
+    if (FRootPastEnd)
+      cause = kOEIndexPastEnd;
+    else if (FNodePastEnd)
+      cause = kOEIndexPartPastEnd;
+  } else if (reach.RecordPastEnd) {
+    cause = kOERecordPastEnd;
+  } else if (reach.TextPastEnd) {
+    cause = kOETextPastEnd;
+  }
+  FIncomplete = OEShortfall(kOEHeaderCounts, counted, reach.Whole, cause);
 }
 
 std::string TDBXReader::ReadText(uint32_t index, bool headerOnly) {

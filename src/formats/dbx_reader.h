@@ -11,7 +11,10 @@
 // subtrees reached twice (a loop back to an ancestor, or a node shared by two parents), values
 // that would land outside the message count, attribute data beyond the body and block chains
 // that come back to a block already seen are skipped; a message whose index value is missing
-// keeps an all-zero record. Nothing is read outside a buffer and every walk ends.
+// keeps an all-zero record. Nothing is read outside a buffer and every walk ends. When fewer
+// messages are read whole than the header counts (a file cut short: index nodes, message-info
+// objects or text blocks past its end; or a damaged index), the listing keeps its records and
+// Incomplete() names both counts and the first of these causes in that order.
 #pragma once
 
 #include <array>
@@ -108,6 +111,8 @@ class TDBXReader : public TOEReader {
   std::unique_ptr<TReadCache> FCache;
   std::unordered_set<uint32_t> FVisitedNodes;  // nodes the index walk has entered
   TSeenBlocks FChain;                          // blocks of the text being read
+  bool FRootPastEnd = false;  // the index walk found its root node past the end of the file
+  bool FNodePastEnd = false;  // ... another node
   size_t FPartMinMessages = 16384;
   size_t FMaxParts = 0;
 };

@@ -68,30 +68,52 @@ void TMBXReader::OpenFile(const std::u16string& AFileName) {
   if (FHeader.MsgCount() == 0) throw EOEReaderException(kOENoMessages);
 
   const uint32_t count = MessageCount();
+  // A header counting more messages than the file has room for was cut short.
+  FWalkEnd = count < FHeader.MsgCount() ? TWalkEnd::PastEnd : TWalkEnd::Counted;
+  FWholeMessages = 0;
   uint64_t offset = kMbxFirstText;
   for (uint32_t i = 0; i < count; ++i) {
     unsigned char h[TMBX_MsgHeader::kSize];
-    if (!FCache->ReadFull(offset - TMBX_MsgHeader::kSize, h, sizeof h)) break;
+    if (!FCache->ReadFull(offset - TMBX_MsgHeader::kSize, h, sizeof h)) {
+      FWalkEnd = TWalkEnd::PastEnd;
+      break;
+    }
     if (!FMH.empty() && U32(h) != kMbxMessageMarker &&
         FMH.front().Header.unk1 == kMbxMessageMarker) {
       // The sizes of the message before do not lead to a message header (files whose texts were
       // edited in place keep their old sizes): the next header is the next marker after the
       // start of that message. Where there is none, what follows is no message.
       const uint64_t found = FindMarker(FMH.back().StartingOffset, offset + 1024);
-      if (found == 0 || !FCache->ReadFull(found, h, sizeof h)) break;
+      if (found == 0 || !FCache->ReadFull(found, h, sizeof h)) {
+        FWalkEnd = found == 0 ? TWalkEnd::Damaged : TWalkEnd::PastEnd;
+        break;
+      }
       offset = found + TMBX_MsgHeader::kSize;
     }
     TMBX_MessageInfo m;
     m.Header = {U32(h), U32(h + 4), U32(h + 8), U32(h + 12)};
     m.StartingOffset = uint32_t(offset);
+    // The text ends where either size puts it, the nearer: one damaged size does not make a
+    // message cut short.
+    uint64_t textSize = m.Header.MsgSize;
+    if (m.Header.TotalMsgSize >= TMBX_MsgHeader::kSize)
+      textSize = std::min<uint64_t>(textSize, m.Header.TotalMsgSize - TMBX_MsgHeader::kSize);
+    if (TextInside(offset, textSize)) ++FWholeMessages;
     FMH.push_back(std::move(m));
     FMH.back().RawHeader = ReadRawHeader(FMH.size() - 1);
     // The next message's header must lie after this one's, or the scan would stand still.
     const uint32_t step = FMH.back().Header.TotalMsgSize;
-    if (step < TMBX_MsgHeader::kSize) break;
+    if (step < TMBX_MsgHeader::kSize || offset + step > UINT32_MAX) {
+      FWalkEnd = TWalkEnd::Damaged;
+      break;
+    }
     offset += step;
-    if (offset > UINT32_MAX) break;
   }
+}
+
+bool TMBXReader::TextInside(uint64_t offset, uint64_t size) const {
+  const uint64_t fileSize = FCache ? FCache->Size() : 0;
+  return offset <= fileSize && size <= fileSize - offset;
 }
 
 uint64_t TMBXReader::FindMarker(uint64_t from, uint64_t to) {
@@ -157,74 +179,129 @@ std::u16string TMBXReader::GetMessageText(uint32_t index) {
 
 void TMBXReader::ReadMessages() {
   if (!FLoaded) return;
+  FIncomplete.clear();
   // Filled in place, then kept compactly.
   TMessages records(MessageCount());
-  if (!ReadIndexFile(records)) ReadHeaderFields(records);
+  if (!ReadIndexFile(records)) {
+    ReadHeaderFields(records);
+    if (const uint64_t counted = FHeader.MsgCount(); FWholeMessages < counted) {
+      std::u16string_view cause = kOEMessageHeadersDamaged;
+      if (FWalkEnd == TWalkEnd::PastEnd)
+        cause = kOEMessagesPastEnd;
+      else if (FWholeMessages < FMH.size())
+        cause = kOETextPastEnd;
+      FIncomplete = OEShortfall(kOEHeaderCounts, counted, FWholeMessages, cause);
+    }
+  }
   FMI.clear();
   FMI.reserve(records.size());
   for (const auto& r : records) FMI.push_back(r);
 }
 
-// Any failure in the .idx file ends the reading silently: the records read so far stay, the
-// others stay all-zero.
+namespace {
+
+// What reading the .idx file reached.
+struct TIndexReading {
+  std::u16string_view Stop;  // what ended the reading before the last record; empty: nothing
+  uint64_t Count = 0;        // the records the .idx header counts
+  uint64_t Listed = 0;       // records read whole whose texts lie inside the .mbx file
+  bool TextsPastEnd = false;
+};
+
+// Fills `records` from the .idx file's records, as far as they go; throws what opening and
+// reading the stream throw.
+void ReadIndexRecords(const TOEFiles& files, const std::u16string& idxName, uint64_t mbxSize,
+                      bool toLocal, TMessages& records, TIndexReading& got) {
+  std::unique_ptr<IReadStream> stream = files.Open(idxName);
+  if (!stream) {
+    got.Stop = kOEIndexFileUnreadable;
+    return;
+  }
+  TReadCache idx(*stream);
+  unsigned char head[kIdxHeaderSize];
+  if (!idx.ReadFull(0, head, sizeof head) || U32(head) != kIdxSignature) {
+    got.Stop = kOEIndexFileDamaged;
+    return;
+  }
+  got.Count = U32(head + 8);
+  uint64_t offset = kIdxHeaderSize;
+  std::string bytes;
+  for (uint32_t i = 0; i < got.Count && i < records.size(); ++i) {
+    unsigned char r[kIdxRecordSize];
+    if (!idx.ReadFull(offset, r, sizeof r)) {
+      got.Stop = kOEIndexFilePastEnd;
+      return;
+    }
+    TMessageInfo& info = records[i];
+    info.Address = uint32_t(offset);
+    info.Flags = U32(r);
+    info.ID = UIntToStr(U32(r + 8));
+    info.DataOffset = U32(r + 20);
+    info.Size = U32(r + 24);
+    info.ReceivedDate = FileTimeToDateTime(TFileTime{U32(r + 194), U32(r + 198)}, toLocal);
+    info.Priority = U16(r + 210);
+    // Seven strings follow: subject, receiver, sender, server, two unused, account.
+    std::u16string strings[kIdxStrings];
+    uint64_t at = offset + kIdxRecordSize;
+    bool complete = true;
+    for (auto& s : strings) {
+      unsigned char len[4];
+      if (!idx.ReadFull(at, len, 4)) {
+        complete = false;
+        break;
+      }
+      const uint32_t n = U32(len);
+      at += 4;
+      if (n > idx.Size() - std::min(at, idx.Size())) {
+        complete = false;
+        break;
+      }
+      bytes.resize(n);
+      idx.ReadFull(at, bytes.data(), n);
+      s = oe_detail::Text8(bytes);
+      at += n;
+    }
+    info.Subject = strings[0];
+    info.ReceiverEmail = strings[1];
+    info.SenderEmail = strings[2];
+    info.Server = strings[3];
+    info.Account = strings[6];
+    if (!complete) {
+      got.Stop = kOEIndexFilePastEnd;
+      return;
+    }
+    if (info.DataOffset <= mbxSize && info.Size <= mbxSize - info.DataOffset)
+      ++got.Listed;
+    else
+      got.TextsPastEnd = true;
+    offset = uint32_t(U32(r + 12) + U32(r + 16));
+  }
+}
+
+}  // namespace
+
+// A failure in the .idx file ends the reading: the records read so far stay, the others stay
+// all-zero, and the failure is why the folder is incomplete.
 bool TMBXReader::ReadIndexFile(TMessages& records) {
   const std::u16string idxName = IndexFileName(FFilename);
   if (!FFiles.Exists || !FFiles.Exists(idxName)) return false;
-  std::unique_ptr<IReadStream> stream;
+  TIndexReading got;
   try {
-    stream = FFiles.Open(idxName);
+    ReadIndexRecords(FFiles, idxName, FCache ? FCache->Size() : 0, FCTTL, records, got);
   } catch (const std::exception&) {
-    return true;
+    if (got.Stop.empty()) got.Stop = kOEIndexFileUnreadable;
   }
-  if (!stream) return true;
-  try {
-    TReadCache idx(*stream);
-    unsigned char head[kIdxHeaderSize];
-    if (!idx.ReadFull(0, head, sizeof head) || U32(head) != kIdxSignature) return true;
-    const uint32_t count = U32(head + 8);
-    uint64_t offset = kIdxHeaderSize;
-    std::string bytes;
-    for (uint32_t i = 0; i < count && i < records.size(); ++i) {
-      unsigned char r[kIdxRecordSize];
-      if (!idx.ReadFull(offset, r, sizeof r)) break;
-      TMessageInfo& info = records[i];
-      info.Address = uint32_t(offset);
-      info.Flags = U32(r);
-      info.ID = UIntToStr(U32(r + 8));
-      info.DataOffset = U32(r + 20);
-      info.Size = U32(r + 24);
-      info.ReceivedDate = FileTimeToDateTime(TFileTime{U32(r + 194), U32(r + 198)}, FCTTL);
-      info.Priority = U16(r + 210);
-      // Seven strings follow: subject, receiver, sender, server, two unused, account.
-      std::u16string strings[kIdxStrings];
-      uint64_t at = offset + kIdxRecordSize;
-      bool complete = true;
-      for (auto& s : strings) {
-        unsigned char len[4];
-        if (!idx.ReadFull(at, len, 4)) {
-          complete = false;
-          break;
-        }
-        const uint32_t n = U32(len);
-        at += 4;
-        if (n > idx.Size() - std::min(at, idx.Size())) {
-          complete = false;
-          break;
-        }
-        bytes.resize(n);
-        idx.ReadFull(at, bytes.data(), n);
-        s = oe_detail::Text8(bytes);
-        at += n;
-      }
-      info.Subject = strings[0];
-      info.ReceiverEmail = strings[1];
-      info.SenderEmail = strings[2];
-      info.Server = strings[3];
-      info.Account = strings[6];
-      if (!complete) break;
-      offset = uint32_t(U32(r + 12) + U32(r + 16));
-    }
-  } catch (const std::exception&) {}
+  // Both headers count the folder's messages; the larger count is the promise.
+  const uint64_t mbxCount = FHeader.MsgCount();
+  if (const uint64_t counted = std::max(got.Count, mbxCount); got.Listed < counted) {
+    std::u16string_view cause = got.Stop;
+    if (cause.empty() && got.TextsPastEnd) cause = kOEIndexFileTextsPastEnd;
+    if (cause.empty() && got.Count > records.size()) cause = kOEMbxFewer;
+    if (cause.empty() && got.Count < mbxCount) cause = kOEIndexFileFewer;
+    if (cause.empty()) cause = kOEIndexFileDamaged;
+    FIncomplete = OEShortfall(got.Count >= mbxCount ? kOEIndexFileCounts : kOEHeaderCounts,
+                              counted, got.Listed, cause);
+  }
   return true;
 }
 

@@ -9,7 +9,10 @@
 // edited in place keep their old sizes); it stops at the first message header it cannot read or
 // whose successor would not lie beyond it; header texts are gathered only from the message's own
 // bytes; the record count is bounded by what the file can hold. A damaged .idx file fills the
-// records it can and leaves the rest all-zero.
+// records it can and leaves the rest all-zero. When fewer messages are read whole than the
+// headers count (the .mbx header, and the .idx header when the records come from it), the records
+// stay and Incomplete() names the larger count, the count read and why: a message is whole when
+// its text lies inside the .mbx file, and, read through the .idx file, its record is complete.
 #pragma once
 
 #include <array>
@@ -73,8 +76,11 @@ class TMBXReader : public TOEReader {
 
  private:
   std::u16string ReadRawHeader(size_t index);
-  // Fills FMI from the .idx file; false when it does not exist.
+  // Fills `records` from the .idx file, and FIncomplete when it cannot fill all that the .idx
+  // and .mbx headers count; false when the .idx file does not exist.
   bool ReadIndexFile(TMessages& records);
+  // Whether the text of a message at `offset` with `size` bytes lies inside the .mbx file.
+  bool TextInside(uint64_t offset, uint64_t size) const;
   // Offset of the first message marker in [from, to), 0 when there is none.
   uint64_t FindMarker(uint64_t from, uint64_t to);
   void ReadHeaderFields(TMessages& records);
@@ -83,6 +89,11 @@ class TMBXReader : public TOEReader {
   std::vector<TMBX_MessageInfo> FMH;
   std::vector<std::string> FRawBytes;  // the header bytes behind each RawHeader
   std::unique_ptr<TReadCache> FCache;
+  // How the walk from message to message in OpenFile ended, and how many of the messages it
+  // found lie inside the file whole.
+  enum class TWalkEnd : uint8_t { Counted, PastEnd, Damaged };
+  TWalkEnd FWalkEnd = TWalkEnd::Counted;
+  uint64_t FWholeMessages = 0;
 };
 
 }  // namespace kv

@@ -21,7 +21,16 @@ std::unique_ptr<TOEReader> CreateOEReader(const TOEFiles& files, const std::u16s
   else
     throw EOEReaderException(kOENotSupported);
   reader->LoadFromFile(AFileName);
-  reader->ReadMessages();
+  // Past the load the folder is known to be one: whatever stops the listing now (the reader's
+  // own shortfall, a disk that fails part way) leaves records worth keeping.
+  std::u16string reason;
+  try {
+    reader->ReadMessages();
+    reason = reader->Incomplete();
+  } catch (const EKolvaneError& e) {
+    reason = e.Message().empty() ? std::u16string(kOEReadError) : e.Message();
+  }
+  if (!reason.empty()) throw EOEIncompleteFolder(reason, std::move(reader));
   return reader;
 }
 

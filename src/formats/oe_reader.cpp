@@ -1,6 +1,7 @@
 #include "formats/oe_reader.h"
 
 #include "base/codepage.h"
+#include "base/text.h"
 
 namespace kv {
 
@@ -19,6 +20,17 @@ void Text8(std::string_view bytes, std::u16string& out) {
 }
 }  // namespace oe_detail
 
+std::u16string OEShortfall(std::u16string_view who, uint64_t counted, uint64_t read,
+                           std::u16string_view why) {
+  std::u16string text(who);
+  text += UIntToStr(counted);
+  text += counted == 1 ? u" message, but only " : u" messages, but only ";
+  text += UIntToStr(read);
+  text += u" could be read: ";
+  text += why;
+  return text;
+}
+
 TOEReader::TOEReader(TOEFiles files) : FFiles(std::move(files)) {}
 
 TOEReader::~TOEReader() = default;
@@ -34,6 +46,7 @@ void TOEReader::GetMessageInfo(uint32_t index, TMessageInfo& info) const {
 
 void TOEReader::OpenFile(const std::u16string& AFileName) {
   FLoaded = false;
+  FIncomplete.clear();
   FFilename = AFileName;
   FContent.reset();
   FFT = TOEFileType::oeUnknown;

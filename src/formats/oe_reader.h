@@ -10,6 +10,12 @@
 // Usual use:
 //   std::unique_ptr<TOEReader> r = CreateOEReader(files, path);
 //   for (uint32_t i = 0; i < r->MessageCount(); ++i) { TMessageInfo m; r->GetMessageInfo(i, m); }
+//
+// A folder file that names more messages than could be read (a copy cut short, a failing disk)
+// is a failed read that still keeps what it reached: the reader lists every message it can, and
+// Incomplete() says why the rest is missing, with the folder's own count and the count read.
+// CreateOEReader raises EOEIncompleteFolder then, which hands over the reader with its records:
+// a caller that knows nothing of partial folders sees a failure, never a short folder.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +45,20 @@ class EOEOtherDatabase : public EOEReaderException {
   using EOEReaderException::EOEReaderException;
 };
 
+class TOEReader;
+
+// A folder read in part: the message is the reader's Incomplete() text, Reader() the reader with
+// the records it reached (the folder file stays open as long as the reader lives).
+class EOEIncompleteFolder : public EOEReaderException {
+ public:
+  EOEIncompleteFolder(std::u16string_view reason, std::shared_ptr<TOEReader> reader)
+      : EOEReaderException(reason), FReader(std::move(reader)) {}
+  const std::shared_ptr<TOEReader>& Reader() const { return FReader; }
+
+ private:
+  std::shared_ptr<TOEReader> FReader;
+};
+
 // The fixed message texts of EOEReaderException.
 inline constexpr std::u16string_view kOENotSupported = u"File is not in supported format.";
 inline constexpr std::u16string_view kOENotDbx =
@@ -49,6 +69,45 @@ inline constexpr std::u16string_view kOENoMessages = u"File does not contain any
 inline constexpr std::u16string_view kOENoText = u"No text found.";
 // A file too short to hold the structure a reader must read before it can decide anything.
 inline constexpr std::u16string_view kOEReadError = u"Stream read error";
+
+// A folder read in part says "<who> counts <n> messages, but only <m> could be read: <why>"
+// (OEShortfall below). Who counts: the folder file's own header, or the .idx file of an
+// Outlook Express 4 folder.
+inline constexpr std::u16string_view kOEHeaderCounts = u"The file's header counts ";
+inline constexpr std::u16string_view kOEIndexFileCounts = u"The index file counts ";
+// Why, for a .dbx file: the index tree, a message's record (its message-info object) or its text
+// (the block chain) lies where the file has no bytes; or the index tree gives fewer messages
+// than its header counts without reaching past the end (bad entry counts, loops).
+inline constexpr std::u16string_view kOEIndexPastEnd =
+    u"the message index lies past the end of the file.";
+inline constexpr std::u16string_view kOEIndexPartPastEnd =
+    u"part of the message index lies past the end of the file.";
+inline constexpr std::u16string_view kOEIndexDamaged = u"the message index is damaged.";
+inline constexpr std::u16string_view kOERecordPastEnd =
+    u"the record of a message lies past the end of the file.";
+inline constexpr std::u16string_view kOETextPastEnd =
+    u"the text of a message runs past the end of the file.";
+// Why, for a .mbx file read without its .idx file: the walk from message to message reached the
+// end of the file, or sizes that lead nowhere.
+inline constexpr std::u16string_view kOEMessagesPastEnd =
+    u"the remaining messages lie past the end of the file.";
+inline constexpr std::u16string_view kOEMessageHeadersDamaged =
+    u"the message headers are damaged.";
+// Why, for a .mbx file read through its .idx file.
+inline constexpr std::u16string_view kOEIndexFileUnreadable = u"the index file cannot be read.";
+inline constexpr std::u16string_view kOEIndexFileDamaged = u"the index file is damaged.";
+inline constexpr std::u16string_view kOEIndexFilePastEnd =
+    u"the index file ends before its last records.";
+inline constexpr std::u16string_view kOEIndexFileTextsPastEnd =
+    u"the index file names messages past the end of the .mbx file.";
+inline constexpr std::u16string_view kOEIndexFileFewer =
+    u"the index file counts fewer messages than the .mbx file.";
+inline constexpr std::u16string_view kOEMbxFewer =
+    u"the .mbx file holds fewer messages than the index file counts.";
+
+// "<who>counts <counted> messages, but only <read> could be read: <why>", "message" for one.
+std::u16string OEShortfall(std::u16string_view who, uint64_t counted, uint64_t read,
+                           std::u16string_view why);
 
 enum class TOEFileType : uint8_t { oeUnknown, oe4, oe5, msoe };
 
@@ -100,6 +159,9 @@ class TOEReader {
   virtual void OpenFile(const std::u16string& AFileName);
   virtual void ReadMessages();
   void LoadFromFile(const std::u16string& AFileName) { OpenFile(AFileName); }
+  // Empty when the last ReadMessages listed every message the folder's own structure names;
+  // else why it could not (an OEShortfall text). The records it listed are kept either way.
+  const std::u16string& Incomplete() const { return FIncomplete; }
 
   // The message records, one per message, in index order.
   const TRecordStore& Messages() const { return FMI; }
@@ -116,11 +178,14 @@ class TOEReader {
   TOEFileType FFT = TOEFileType::oeUnknown;
   TRecordStore FMI;
   bool FCTTL = true;
+  std::u16string FIncomplete;
 };
 
 // Opens the folder file, picks the .mbx or the .dbx reader by its first four bytes, loads the
 // file and reads its messages. Throws EOEReaderException "File is not in supported format." for
-// any other file, and every failure of the chosen reader's load.
+// any other file, and every failure of the chosen reader's load. A folder read in part (the
+// reader's Incomplete(), or a read that failed after the load, such as a failing disk) throws
+// EOEIncompleteFolder with the reader and the records it reached.
 std::unique_ptr<TOEReader> CreateOEReader(const TOEFiles& files, const std::u16string& AFileName);
 
 // Helpers shared by the readers.

@@ -234,6 +234,24 @@ std::vector<std::u16string> Subjects(const TOEReader& r) {
   return s;
 }
 
+// A folder through CreateOEReader, read whole or in part: the reader with its records, and the
+// failure of a read in part (empty for a whole one).
+struct TRead {
+  std::shared_ptr<TOEReader> Reader;
+  std::u16string Incomplete;
+};
+TRead Read(const std::string& bytes) {
+  try {
+    return {Open(bytes), u""};
+  } catch (const EOEIncompleteFolder& e) {
+    return {e.Reader(), e.Message()};
+  }
+}
+
+std::u16string Short(uint64_t counted, uint64_t read, std::u16string_view why) {
+  return OEShortfall(kOEHeaderCounts, counted, read, why);
+}
+
 TEST(DbxReaderDamaged, IndexEntriesWithoutValueOrBeyondTheCount) {
   DbxBuilder b;
   b.SetNodeCapacity(2);
@@ -244,19 +262,22 @@ TEST(DbxReaderDamaged, IndexEntriesWithoutValueOrBeyondTheCount) {
   ASSERT_EQ(GetU32(f.Bytes, entry0), f.Layout.InfoObjects[1]);
   std::string noValue = f.Bytes;
   PutU32(noValue, entry0, 0);
-  auto r = Open(noValue);
-  EXPECT_EQ(Subjects(*r), (std::vector<std::u16string>{u"m0", u"m2", u"m3", u"m4", u""}));
-  EXPECT_EQ(r->Messages()[4], TMessageInfo{});  // never the file header read as a message
+  const TRead r = Read(noValue);
+  EXPECT_EQ(r.Incomplete, Short(5, 4, kOEIndexDamaged));
+  EXPECT_EQ(Subjects(*r.Reader), (std::vector<std::u16string>{u"m0", u"m2", u"m3", u"m4", u""}));
+  EXPECT_EQ(r.Reader->Messages()[4], TMessageInfo{});  // never the file header read as a message
 
+  // Values beyond the count break no promise: the header counts what the listing gives.
   std::string fewer = f.Bytes;
   PutU32(fewer, fixtures::kDbxEntryCountField, 2);
   EXPECT_EQ(Subjects(*Open(fewer)), (std::vector<std::u16string>{u"m0", u"m1"}));
 
   std::string huge = f.Bytes;
   PutU32(huge, fixtures::kDbxEntryCountField, 0xFFFFFFFF);
-  auto big = Open(huge);
-  EXPECT_LE(big->MessageCount(), huge.size() / 12);
-  EXPECT_EQ(big->Messages()[4].Subject, u"m4");
+  const TRead big = Read(huge);
+  EXPECT_EQ(big.Incomplete, Short(0xFFFFFFFF, 5, kOEIndexDamaged));
+  EXPECT_LE(big.Reader->MessageCount(), huge.size() / 12);
+  EXPECT_EQ(big.Reader->Messages()[4].Subject, u"m4");
 }
 
 TEST(DbxReaderDamaged, BadNodesAreSkipped) {
@@ -269,25 +290,35 @@ TEST(DbxReaderDamaged, BadNodesAreSkipped) {
 
   std::string tooMany = f.Bytes;
   tooMany[firstChild + fixtures::kDbxNodeCountByte] = char(52);
-  EXPECT_EQ(Subjects(*Open(tooMany)),
+  const TRead many = Read(tooMany);
+  EXPECT_EQ(many.Incomplete, Short(5, 4, kOEIndexDamaged));
+  EXPECT_EQ(Subjects(*many.Reader),
             (std::vector<std::u16string>{u"", u"m1", u"m2", u"m3", u"m4"}));
 
   std::string loop = f.Bytes;  // the first child points back at the root
   PutU32(loop, firstChild + fixtures::kDbxNodeChildField, root);
   PutU32(loop, firstChild + fixtures::kDbxNodeChildCountField, 5);
-  EXPECT_EQ(Subjects(*Open(loop))[1], u"m1");
+  const TRead looped = Read(loop);
+  EXPECT_EQ(Subjects(*looped.Reader)[1], u"m1");
+  EXPECT_EQ(looped.Incomplete, Short(5, 4, kOEIndexDamaged));  // m0 went beyond the count
 
   std::string shared = f.Bytes;  // both entries lead to the same child
   PutU32(shared, root + fixtures::kDbxNodeEntry0 + 16, GetU32(f.Bytes, root + 24 + 4));
-  EXPECT_EQ(Subjects(*Open(shared)),
+  const TRead twice = Read(shared);
+  EXPECT_EQ(twice.Incomplete, Short(5, 4, kOEIndexDamaged));
+  EXPECT_EQ(Subjects(*twice.Reader),
             (std::vector<std::u16string>{u"m0", u"m1", u"m2", u"m3", u""}));
 
   std::string outside = f.Bytes;
   PutU32(outside, fixtures::kDbxRootField, uint32_t(f.Bytes.size() - 100));
-  EXPECT_EQ(Open(outside)->Messages(), TMessages(5));
+  const TRead away = Read(outside);
+  EXPECT_EQ(away.Incomplete, Short(5, 0, kOEIndexPastEnd));
+  EXPECT_EQ(away.Reader->Messages(), TMessages(5));
 
   std::string cut = f.Bytes.substr(0, f.Layout.Nodes[1] + 100);  // a node cut short
-  EXPECT_EQ(Subjects(*Open(cut))[1], u"m1");
+  const TRead node = Read(cut);
+  EXPECT_EQ(Subjects(*node.Reader)[1], u"m1");
+  EXPECT_EQ(node.Incomplete.substr(node.Incomplete.find(u':') + 2), kOEIndexPartPastEnd);
 }
 
 TEST(DbxReaderDamaged, DeepChainsOfNodesEnd) {
@@ -305,8 +336,9 @@ TEST(DbxReaderDamaged, DeepChainsOfNodesEnd) {
     PutU32(bytes, o + fixtures::kDbxNodeChildCountField, 1);
   }
   PutU32(bytes, fixtures::kDbxRootField, uint32_t(base));
-  auto r = Open(bytes);
-  EXPECT_EQ(r->MessageCount(), 3u);
+  const TRead r = Read(bytes);
+  EXPECT_EQ(r.Reader->MessageCount(), 3u);
+  EXPECT_EQ(r.Incomplete, Short(3, 0, kOEIndexDamaged));
 }
 
 TEST(DbxReaderDamaged, BadAttributesAndMessageObjects) {
@@ -329,10 +361,11 @@ TEST(DbxReaderDamaged, BadAttributesAndMessageObjects) {
   const uint32_t mid = f.Layout.InfoObjects[1];
   const uint32_t bodyLen = GetU32(patched, mid + 4);
   patched[mid + 12 + bodyLen - 1] = 'Z';
-  auto p = Open(patched.substr(0, f.Layout.IndexEnd));
-  EXPECT_EQ(p->Messages()[2].Subject, u"m2");
-  EXPECT_EQ(p->Messages()[2].Size, 0u);         // its blocks were cut off
-  EXPECT_EQ(p->Messages()[1].Subject, u"m1Z");  // the text ends with the body
+  const TRead p = Read(patched.substr(0, f.Layout.IndexEnd));
+  EXPECT_EQ(p.Incomplete, Short(3, 1, kOERecordPastEnd));  // m1 has no text blocks to lose
+  EXPECT_EQ(p.Reader->Messages()[2].Subject, u"m2");
+  EXPECT_EQ(p.Reader->Messages()[2].Size, 0u);         // its blocks were cut off
+  EXPECT_EQ(p.Reader->Messages()[1].Subject, u"m1Z");  // the text ends with the body
 }
 
 TEST(DbxReaderDamaged, BlockChainsThatLoopOrOverflow) {
@@ -352,8 +385,9 @@ TEST(DbxReaderDamaged, BlockChainsThatLoopOrOverflow) {
 
   std::string huge = f.Bytes;  // a block claiming more bytes than the file holds
   PutU32(huge, blocks[1] + fixtures::kDbxBlockCountField, 0xFFFFFF00);
-  auto h = Open(huge);
-  EXPECT_EQ(h->GetMessageText(0), U(m.Text.substr(0, 16)));
+  const TRead h = Read(huge);
+  EXPECT_EQ(h.Incomplete, Short(2, 1, kOETextPastEnd));
+  EXPECT_EQ(h.Reader->GetMessageText(0), U(m.Text.substr(0, 16)));
 
   std::string self = f.Bytes;  // a block that names itself as the next
   PutU32(self, blocks[0] + fixtures::kDbxBlockNextField, blocks[0]);

@@ -57,6 +57,20 @@ std::u16string Failure(MemoryFiles& files) {
   return u"(loaded)";
 }
 
+// A folder through CreateOEReader, read whole or in part: the reader with its records, and the
+// failure of a read in part (empty for a whole one).
+struct TRead {
+  std::shared_ptr<TOEReader> Reader;
+  std::u16string Incomplete;
+};
+TRead Read(MemoryFiles& files) {
+  try {
+    return {Open(files), u""};
+  } catch (const EOEIncompleteFolder& e) {
+    return {e.Reader(), e.Message()};
+  }
+}
+
 MbxMessage Message(const std::string& subject, const std::string& extra = "") {
   MbxMessage m;
   m.Text =
@@ -205,19 +219,23 @@ TEST(MbxReaderDamaged, BadIndexFiles) {
   std::string wrong = f.Idx;
   wrong[3] = '8';  // "JMF8"
   files.Files[kIdx] = wrong;
-  EXPECT_EQ(Open(files)->Messages(), TMessages(3));
+  const TRead other = Read(files);
+  EXPECT_EQ(other.Incomplete, OEShortfall(kOEHeaderCounts, 3, 0, kOEIndexFileDamaged));
+  EXPECT_EQ(other.Reader->Messages(), TMessages(3));
 
   files.Files[kIdx] = f.Idx.substr(0, f.IdxRecords[1] + 100);  // ends inside record 2
-  auto early = Open(files);
-  EXPECT_EQ(early->Messages()[0].Subject, u"one");
-  EXPECT_EQ(early->Messages()[2], TMessageInfo{});
+  const TRead early = Read(files);
+  EXPECT_EQ(early.Incomplete, OEShortfall(kOEIndexFileCounts, 3, 1, kOEIndexFilePastEnd));
+  EXPECT_EQ(early.Reader->Messages()[0].Subject, u"one");
+  EXPECT_EQ(early.Reader->Messages()[2], TMessageInfo{});
 
   std::string longString = f.Idx;  // a string longer than the file
   PutU32(longString, f.IdxRecords[1] + fixtures::kIdxFixedBytes, 0xFFFFFFF0);
   files.Files[kIdx] = longString;
-  auto cut = Open(files);
-  EXPECT_EQ(cut->Messages()[0].Subject, u"one");
-  EXPECT_EQ(cut->Messages()[2], TMessageInfo{});
+  const TRead cut = Read(files);
+  EXPECT_EQ(cut.Incomplete, early.Incomplete);
+  EXPECT_EQ(cut.Reader->Messages()[0].Subject, u"one");
+  EXPECT_EQ(cut.Reader->Messages()[2], TMessageInfo{});
 
   std::string loop = f.Idx;  // every record names the first as the next
   for (uint32_t at : f.IdxRecords) {
@@ -226,12 +244,15 @@ TEST(MbxReaderDamaged, BadIndexFiles) {
   }
   PutU32(loop, 8, 0xFFFFFFFF);
   files.Files[kIdx] = loop;
-  auto looped = Open(files);
-  ASSERT_EQ(looped->Messages().size(), 3u);
-  EXPECT_EQ(looped->Messages()[2].Subject, u"one");
+  const TRead looped = Read(files);
+  EXPECT_EQ(looped.Incomplete, OEShortfall(kOEIndexFileCounts, 0xFFFFFFFF, 3, kOEMbxFewer));
+  ASSERT_EQ(looped.Reader->Messages().size(), 3u);
+  EXPECT_EQ(looped.Reader->Messages()[2].Subject, u"one");
 
   files.Files[kIdx] = "JM";
-  EXPECT_EQ(Open(files)->Messages(), TMessages(3));
+  const TRead stub = Read(files);
+  EXPECT_EQ(stub.Incomplete, other.Incomplete);
+  EXPECT_EQ(stub.Reader->Messages(), TMessages(3));
 }
 
 TEST(MbxReaderDamaged, BadMessageHeaders) {
@@ -243,10 +264,11 @@ TEST(MbxReaderDamaged, BadMessageHeaders) {
     b.Add(m).Add(Message("two"));
     b.SetMessageCount(1000000);
     files.Files[kMbx] = b.Build().Mbx;
-    auto r = Open(files);
-    EXPECT_LE(r->MessageCount(), files.Files[kMbx].size() / 16);
-    EXPECT_EQ(r->Messages()[0].Subject, u"one");
-    EXPECT_EQ(r->Messages()[1], TMessageInfo{});
+    const TRead r = Read(files);
+    EXPECT_EQ(r.Incomplete, OEShortfall(kOEHeaderCounts, 1000000, 1, kOEMessageHeadersDamaged));
+    EXPECT_LE(r.Reader->MessageCount(), files.Files[kMbx].size() / 16);
+    EXPECT_EQ(r.Reader->Messages()[0].Subject, u"one");
+    EXPECT_EQ(r.Reader->Messages()[1], TMessageInfo{});
   }
   {
     MbxBuilder b;  // a header without blank line never takes the next message's header
@@ -324,7 +346,9 @@ TEST(MbxReaderDamaged, BadMessageHeaders) {
     PutU32(junk, 8, 4);
     junk += std::string(16, '\0') + "tail";
     files.Files[kMbx] = junk;
-    EXPECT_EQ(dynamic_cast<TMBXReader&>(*Open(files)).MessageHeaders().size(), 3u);
+    const TRead tail = Read(files);
+    EXPECT_EQ(tail.Incomplete, OEShortfall(kOEHeaderCounts, 4, 3, kOEMessageHeadersDamaged));
+    EXPECT_EQ(dynamic_cast<TMBXReader&>(*tail.Reader).MessageHeaders().size(), 3u);
   }
 }
 

@@ -139,17 +139,29 @@ std::vector<std::string> MboxMessages(const std::string& mbox) {
 
 TEST(OERealFiles, MbxFilesListEveryMessageAsTheConvertersMboxSays) {
   KV_SKIP_WITHOUT_REAL_DATA(kRealData / "oe4");
-  for (const char* name : {"mbx2mbox_test1", "mbx2mbox_test3"}) {
+  // Both files are the start of a larger one (each header gives the end of the data at 0x10:
+  // 804 bytes for the 713 of mbx2mbox_test1.mbx, 408,456 for the 3,578 of mbx2mbox_test3.mbx):
+  // every message there is listed, the last of each cut short, and the reader says the rest is
+  // missing.
+  const std::map<std::string, std::u16string> incomplete = {
+      {"mbx2mbox_test1", OEShortfall(kOEHeaderCounts, 1, 0, kOETextPastEnd)},
+      {"mbx2mbox_test3", OEShortfall(kOEHeaderCounts, 92, 2, kOEMessagesPastEnd)},
+  };
+  for (const auto& [name, why] : incomplete) {
     SCOPED_TRACE(name);
-    const fs::path mbx = kRealData / "oe4" / (std::string(name) + ".mbx");
-    ASSERT_FALSE(fs::exists(kRealData / "oe4" / (std::string(name) + ".idx")));
-    auto r = OpenUtc(mbx);
+    const fs::path mbx = kRealData / "oe4" / (name + ".mbx");
+    ASSERT_FALSE(fs::exists(kRealData / "oe4" / (name + ".idx")));
+    TMBXReader reader(DiskFiles());
+    TOEReader* r = &reader;
+    reader.SetConvertTimeToLocal(false);
+    reader.LoadFromFile(Utf8ToUtf16(mbx.string()));
+    reader.ReadMessages();
+    EXPECT_EQ(reader.Incomplete(), why);
     EXPECT_EQ(r->FileType(), TOEFileType::oe4);
-    EXPECT_EQ(r->FolderName(), Ascii(name));
-    const auto peer =
-        MboxMessages(ReadFile(kRealData / "oe4" / (std::string(name) + ".expected.mbox")));
-    // mbx2mbox_test3.mbx announces 92 messages in its header and holds 3; the records beyond
-    // the messages found stay all-zero (size 0, which the collector skips).
+    EXPECT_EQ(r->FolderName(), Utf8ToUtf16(name));
+    const auto peer = MboxMessages(ReadFile(kRealData / "oe4" / (name + ".expected.mbox")));
+    // The records beyond the messages found stay all-zero (size 0, which the collector skips);
+    // the message whose text the file cuts short keeps what is there.
     std::vector<TMessageInfo> listed;
     for (const TMessageInfo& m : r->Messages())
       if (m.Size != 0) listed.push_back(m);
