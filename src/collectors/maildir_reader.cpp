@@ -48,9 +48,13 @@ uint64_t LineBytes(IReadStream& stream, std::string& buffer) {
 }  // namespace
 
 bool IsMaildirFolder(const TSystemContext& context, std::u16string_view folder) {
-  const std::optional<TFileStatus> cur = context.Platform().Status(
-      ExcludeTrailingSeparator(CurFolder(context, folder), context.Separator()));
-  return cur && (cur->Attributes & faDirectory);
+  const char16_t sep = context.Separator();
+  for (const char16_t* part : {u"cur", u"tmp"}) {
+    const std::optional<TFileStatus> s =
+        context.Platform().Status(JoinPath(ExcludeTrailingSeparator(folder, sep), part, sep));
+    if (s && (s->Attributes & faDirectory)) return true;
+  }
+  return false;
 }
 
 void ReadMaildirRecords(const TSystemContext& context, std::u16string_view folder,
@@ -60,7 +64,11 @@ void ReadMaildirRecords(const TSystemContext& context, std::u16string_view folde
   TStringList names;
   {
     std::unique_ptr<IFolderListing> listing = platform.ListFolder(cur);
-    if (!listing) throw EKolvaneError(u"Cannot list the folder \"" + cur + u"\"");
+    if (!listing) {
+      // A folder whose "cur" was never made holds no message yet.
+      if (!platform.Status(ExcludeTrailingSeparator(cur, context.Separator()))) return;
+      throw EKolvaneError(u"Cannot list the folder \"" + cur + u"\"");
+    }
     TDirEntry e;
     while (listing->Next(e))
       if (!(e.Attributes & faDirectory) && !e.Name.empty() && e.Name[0] != u'.')

@@ -11,7 +11,7 @@ namespace kv {
 
 class TSystemContext;
 
-// Whether `folder` is a maildir folder: a directory that holds a "cur" folder.
+// Whether `folder` is a maildir folder: a directory that holds a "cur" or a "tmp" folder.
 bool IsMaildirFolder(const TSystemContext& context, std::u16string_view folder);
 
 // Appends one record per file of the folder's "cur" folder, in the order of the file names (the

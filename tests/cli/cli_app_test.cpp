@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "base/codepage.h"
@@ -16,6 +17,7 @@
 #include "storage/structured_storage.h"
 #include "storage/zlib_codec.h"
 #include "support/realdata.h"
+#include "system/fake_platform.h"
 
 namespace kv {
 namespace {
@@ -269,6 +271,67 @@ TEST_F(Cli, AFolderThatCannotBeReadGetsAWarningAndStatusThree) {
   EXPECT_EQ(streams.count("OE\\Inbox"), 1u);
   EXPECT_EQ(streams.count("OE\\Deleted Items"), 1u);
   EXPECT_EQ(streams.count("Thunderbird\\Inbox"), 1u);
+}
+
+TEST_F(Cli, NamedStoresAreScannedAloneAndTheReportNamesWhatWasRead) {
+  fs::path tree = CopySamples();
+  const fs::path profile =
+      tree / "Users/Clara/AppData/Roaming/Thunderbird/Profiles/x7k2m9qa.default";
+  const fs::path moved = tree / "Users/Clara/Documents/Outlook Express Archiv";
+  const std::string file = Path("named.qmr");
+  // The profile's preferences name C:\ folders: the "-rel" twins lead to them here.
+  TRun scan = Run({"scan", "--store", "thunderbird=" + profile.string(), "--store",
+                   "oe=" + moved.string(), "--out", file, "--verbose", "--quiet"});
+  ASSERT_EQ(scan.Status, 0) << scan.Err;
+  EXPECT_EQ(scan.Err, "");
+  const std::string local =
+      "Mozilla Thunderbird: profile \"x7k2m9qa.default\", account \"Lokale "
+      "Ordner\" (" +
+      (profile / "Mail/Local Folders").string() + "/)\n";
+  EXPECT_NE(scan.Out.find(local), std::string::npos) << scan.Out;
+  EXPECT_NE(scan.Out.find("  Familie (Inbox.sbd/Familie): 2 messages, 2 new\n"), std::string::npos)
+      << scan.Out;
+  EXPECT_NE(scan.Out.find("  Übersicht (INBOX.sbd/&ANw-bersicht): 1 message, 1 new\n"),
+            std::string::npos)
+      << scan.Out;
+  EXPECT_NE(scan.Out.find("Outlook Express: store folder (" + moved.string() + "/)\n"),
+            std::string::npos)
+      << scan.Out;
+  // Only the named stores: nothing of Windows Mail, Windows Live Mail or the other identities.
+  std::set<std::string> storages;
+  for (const auto& [name, bytes] : Streams(file)) storages.insert(name.substr(0, name.find('\\')));
+  EXPECT_EQ(storages, (std::set<std::string>{"OE", "Thunderbird"}));
+  EXPECT_EQ(
+      Lines(Run({"list", file, "--client", "thunderbird", "--folder", "Inbox", "--format", "csv"})
+                .Out),
+      1u + 5u + 2u);  // the header, Local Folders' Inbox and the IMAP account's INBOX
+  // Without --verbose the stores only.
+  TRun again = Run({"scan", "--store", "oe=" + moved.string(), "--out", file, "--quiet"});
+  EXPECT_EQ(again.Out.find("Alte Post"), std::string::npos);
+  EXPECT_NE(again.Out.find("Outlook Express: store folder"), std::string::npos);
+
+  for (const char* bad : {"bogus=x", "thunderbird", "thunderbird=", "outlook=x.pst"}) {
+    TRun refused = Run({"scan", "--store", bad, "--out", file});
+    EXPECT_EQ(refused.Status, 2) << bad;
+    EXPECT_NE(refused.Err.find("--store"), std::string::npos) << refused.Err;
+  }
+}
+
+TEST_F(Cli, AStoreThatCannotBeReadIsAWarningWithStatusThree) {
+  env.LivePlatform = [] {
+    auto fake = std::make_unique<TFakePlatform>(u'/');
+    fake->Facts.SpecialFolders[26] = u"/home/anna";
+    fake->AddFile(u"/home/anna/.thunderbird/profiles.ini", "[Profile0]\nPath=p\n");
+    fake->AddFile(u"/home/anna/.thunderbird/p/prefs.js", "");
+    fake->Deny(u"/home/anna/.thunderbird/p/prefs.js");
+    return fake;
+  };
+  TRun scan = Run({"scan", "--out", Path("h.qmr"), "--quiet"});
+  EXPECT_EQ(scan.Status, 3);
+  EXPECT_EQ(
+      scan.Err,
+      "kolvane-cli: warning: Mozilla Thunderbird store \"/home/anna/.thunderbird/p/prefs.js\": "
+      "Cannot open file \"/home/anna/.thunderbird/p/prefs.js\": permission denied\n");
 }
 
 TEST_F(Cli, TheWindowsBuildRefusesOfflineTreesWithItsReason) {

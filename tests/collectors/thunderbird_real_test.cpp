@@ -121,5 +121,42 @@ TEST(ThunderbirdRealProfile, EveryFolderAndMessageOfALinuxProfile) {
   }
 }
 
+TEST(ThunderbirdRealProfile, EveryAccountAlsoTheImapAccountsOfflineFolder) {
+  KV_SKIP_WITHOUT_REAL_DATA(kProfile / "profiles.ini");
+  test::TTempTree home;
+  const fs::path profile = home.Root() / ".thunderbird" / "og1rnls1.default";
+  CopyProfile(home.Root() / ".thunderbird");
+  TScopedEnv env("HOME", home.Root().string());
+  TSystemContext context(MakeLinuxPlatform());
+  TVix_Thunderbird tb(context);
+  auto count = [&] {
+    tb.GetMailboxFolders(u"", u"");
+    size_t total = 0;
+    for (const std::u16string& folder : tb.Folders()) {
+      tb.SetFolder(folder);
+      EXPECT_FALSE(tb.FolderReadError()) << Utf16ToUtf8(folder);
+      total += tb.RecordCount();
+    }
+    return total;
+  };
+  // As Thunderbird left it: the IMAP INBOX has its summary and no offline copy yet.
+  EXPECT_EQ(count(), 13u);
+  const std::u16string inbox =
+      Utf8ToUtf16((profile / "ImapMail" / "imap.example.invalid" / "INBOX").string());
+  EXPECT_NE(std::find(tb.Folders().begin(), tb.Folders().end(), inbox), tb.Folders().end());
+  // Its three accounts, by the names Thunderbird shows.
+  ASSERT_EQ(tb.StoreRoots().size(), 3u);
+  EXPECT_EQ(tb.StoreRoots()[0].Caption, u"Local Folders");
+  EXPECT_EQ(tb.StoreRoots()[1].Caption, u"jose@pop.example.invalid");
+  EXPECT_EQ(tb.StoreRoots()[2].Caption, u"li.wei@imap.example.invalid");
+
+  // Eleven messages kept offline in the IMAP account's INBOX.
+  fs::copy_file(profile / "Mail" / "Local Folders" / "RealMail",
+                profile / "ImapMail" / "imap.example.invalid" / "INBOX");
+  EXPECT_EQ(count(), 24u);
+  tb.SetFolder(inbox);
+  EXPECT_EQ(tb.RecordCount(), 11u);
+}
+
 }  // namespace
 }  // namespace kv

@@ -110,6 +110,39 @@ TEST_F(FindFilesTest, FolderLinksThatLoopAreNotFollowed) {
   EXPECT_EQ(total, 3);
 }
 
+TEST(WalkFolders, TheRuleChoosesWhatIsListedAndWalkedAndWhatCouldNotBeSeen) {
+  auto fake = std::make_unique<TFakePlatform>();
+  TFakePlatform& f = *fake;
+  f.AddFile(u"C:\\S\\keep");
+  f.AddFile(u"C:\\S\\skip.txt");
+  f.AddFile(u"C:\\S\\Sub\\inner");
+  f.AddFile(u"C:\\S\\Closed\\hidden");
+  f.AddFile(u"C:\\S\\Leaf\\below");
+  f.Deny(u"C:\\S\\Closed");
+  TSystemContext context(std::move(fake));
+  std::vector<std::u16string> seen;
+  const TWalkRule rule = [&](const std::u16string& folder, std::vector<TWalkEntry>& entries) {
+    seen.push_back(folder);
+    for (TWalkEntry& e : entries) {
+      e.List = e.Name.find(u'.') == std::u16string::npos;
+      e.Descend = e.IsFolder && e.Name != u"Leaf";
+    }
+    if (folder == u"C:\\S\\") entries.push_back({u"made up", false, true, false});
+  };
+  TStringList list{u"C:\\S\\KEEP"};  // held already, in another case
+  const TWalkResult result = WalkFolders(context, u"C:\\S", rule, list);
+  EXPECT_TRUE(result.StartListed);
+  EXPECT_EQ(result.Unlisted, (TStringList{u"C:\\S\\Closed\\"}));
+  EXPECT_EQ(list, (TStringList{u"C:\\S\\KEEP", u"C:\\S\\Sub", u"C:\\S\\Sub\\inner",
+                               u"C:\\S\\Closed", u"C:\\S\\Leaf", u"C:\\S\\made up"}));
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"C:\\S\\", u"C:\\S\\Sub\\"}));
+
+  TStringList none;
+  EXPECT_FALSE(WalkFolders(context, u"C:\\Missing", rule, none).StartListed);
+  EXPECT_FALSE(WalkFolders(context, u"C:\\S\\Closed", rule, none).StartListed);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(MatchesMask, WildcardsAndCase) {
   EXPECT_TRUE(MatchesMask(u"INBOX.DBX", u"*.?bx"));
   EXPECT_TRUE(MatchesMask(u"a.b.eml", u"*.eml"));

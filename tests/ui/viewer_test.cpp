@@ -148,5 +148,52 @@ TEST(FolderTree, SegmentsDifferingOnlyInCaseShareANodeBoundToTheFirstPath) {
   EXPECT_EQ(tree.NodeCount(), 4u);
 }
 
+TEST(FolderTree, EachStoreRootIsATopNodeOfItsOwn) {
+  const std::u16string a = u"C:\\P1\\Mail\\Local Folders\\";
+  const std::u16string b = u"C:\\P2\\Mail\\Local Folders\\";
+  const std::u16string imap = u"C:\\P1\\ImapMail\\imap.example.com\\";
+  const std::vector<TStoreRoot> roots = {
+      {a, u"Local Folders", {}}, {imap, u"anna@imap.example.com", {}}, {b, u"Local Folders", {}}};
+  TFolderTree tree;
+  tree.Build(
+      {a.substr(0, a.size() - 1), a + u"Inbox", a + u"Inbox.sbd\\Work", imap + u"INBOX",
+       imap + u"INBOX.sbd\\&ANw-bersicht", imap + u"INBOX.sbd\\&ANw-bersicht.sbd\\2015",
+       b + u"Inbox", u"Stored"},
+      u"", true, u'\\', roots, [&](std::u16string_view folder, std::u16string_view segment) {
+        const bool isImap = folder.substr(0, imap.size()) == imap;
+        return std::u16string(isImap && segment == u"&ANw-bersicht" ? u"Übersicht" : segment);
+      });
+  // Two profiles' roots of one caption stay apart; a folder outside every root goes by its path.
+  ASSERT_EQ(tree.Roots().size(), 4u);
+  const TFolderNode& local = *tree.Roots()[0];
+  EXPECT_EQ(local.DisplayText, u"Local Folders");
+  EXPECT_EQ(local.BoundFolder, a.substr(0, a.size() - 1));  // the root's own entry
+  ASSERT_EQ(local.Children.size(), 1u);
+  EXPECT_EQ(local.Children[0]->Children[0]->DisplayText, u"Work");
+  const TFolderNode& server = *tree.Roots()[1];
+  ASSERT_EQ(server.Children.size(), 1u);
+  // The decoded name shows, and the subfolder below it finds it by the name on disk.
+  const TFolderNode& summary = *server.Children[0]->Children.at(0);
+  EXPECT_EQ(summary.DisplayText, u"Übersicht");
+  ASSERT_EQ(summary.Children.size(), 1u);
+  EXPECT_EQ(summary.Children[0]->DisplayText, u"2015");
+  EXPECT_EQ(tree.Roots()[2]->Children[0]->BoundFolder, b + u"Inbox");
+  EXPECT_EQ(tree.Roots()[3]->DisplayText, u"Stored");
+  // The last inbox made is the one shown.
+  EXPECT_EQ(tree.ShownNode()->BoundFolder, b + u"Inbox");
+}
+
+TEST(FolderTree, AFolderWhoseNameHasADotHoldsItsSubfolders) {
+  // Windows Live Mail keeps a folder "v1.2" and its subfolder in "v1.2\\Notes": one node each.
+  const std::u16string root = u"C:\\Live\\Account\\";
+  TFolderTree tree;
+  tree.Build({root + u"v1.2", root + u"v1.2\\Notes"}, root, false, u'\\', {{root, u"Account", {}}});
+  ASSERT_EQ(tree.Roots().size(), 1u);
+  ASSERT_EQ(tree.Roots()[0]->Children.size(), 1u);
+  EXPECT_EQ(tree.Roots()[0]->Children[0]->DisplayText, u"v1");
+  ASSERT_EQ(tree.Roots()[0]->Children[0]->Children.size(), 1u);
+  EXPECT_EQ(tree.NodeCount(), 3u);
+}
+
 }  // namespace
 }  // namespace kv
