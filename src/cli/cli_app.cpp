@@ -208,18 +208,9 @@ int Scan(const TParsedCommand& cmd, std::ostream& out, std::ostream& err,
   writer->Finish();
   out << "History file: " << Utf8OfPath(file) << "\n";
   CheckStream(out);
-  bool incomplete = false;
-  for (const auto& r : viewer.LastScan()) {
-    for (const auto& p : r.StoreProblems)
-      err << "kolvane-cli: warning: " << U8(r.Caption) << " store \"" << U8(p.Store)
-          << "\": " << U8(p.Reason) << "\n";
-    for (const auto& f : r.Failures)
-      err << "kolvane-cli: warning: " << U8(r.Caption) << " folder \"" << U8(f.Folder) << "\" ("
-          << U8(f.Path) << "): " << U8(f.Reason) << " (" << f.MessagesRead
-          << " messages read before it)\n";
-    incomplete = incomplete || !r.Complete();
-  }
-  return incomplete ? kExitIncomplete : kExitSuccess;
+  const TStringList warnings = ScanWarnings(viewer.LastScan());
+  for (const std::u16string& line : warnings) err << "kolvane-cli: warning: " << U8(line) << "\n";
+  return warnings.empty() ? kExitSuccess : kExitIncomplete;
 }
 
 int Folders(const TParsedCommand& cmd, std::ostream& out, std::ostream& err,

@@ -158,6 +158,18 @@ TScanReport TViewerController::ScanStore(TClientPage& page, std::u16string_view 
   return report;
 }
 
+TStringList ScanWarnings(const std::vector<TScanReport>& reports) {
+  TStringList lines;
+  for (const TScanReport& r : reports) {
+    for (const TStoreProblem& p : r.StoreProblems)
+      lines.push_back(r.Caption + u" store \"" + p.Store + u"\": " + p.Reason);
+    for (const TFolderFailure& f : r.Failures)
+      lines.push_back(r.Caption + u" folder \"" + f.Folder + u"\" (" + f.Path + u"): " + f.Reason +
+                      u" (" + UIntToStr(f.MessagesRead) + u" messages read before it)");
+  }
+  return lines;
+}
+
 std::u16string ScanStepText(const TScanStep& step) {
   std::u16string text = step.Page.Caption;
   if (step.Store && !step.Store->Description.empty()) text += u", " + step.Store->Description;

@@ -77,6 +77,12 @@ struct TScanStep {
 // "Thunderbird, profile "default", account "Local Folders": Inbox (5 messages)".
 std::u16string ScanStepText(const TScanStep& step);
 
+// One line for each store that could not be read and each folder that could not be read whole,
+// in the order of the reports: `Outlook Express folder "Inbox" (C:\...\Inbox.dbx): reason (3
+// messages read before it)`, `Mozilla Thunderbird store "/home/anna/...": reason`. None when the
+// scan read everything.
+TStringList ScanWarnings(const std::vector<TScanReport>& reports);
+
 // The models a window renders, as the listeners name their changes.
 enum class TViewChange {
   vcPage,       // the current page or the bar's highlighted item
