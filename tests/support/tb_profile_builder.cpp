@@ -1,6 +1,5 @@
 #include "support/tb_profile_builder.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 #include "support/mbox_builder.h"
@@ -50,10 +49,8 @@ TbProfileBuilder& TbProfileBuilder::Mbox(std::string path,
 }
 
 std::string TbProfileBuilder::MaildirFileName(size_t index) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%zu.M%zuP4242Q%zu.desk.eml", 1420453230 + index,
-                100000 + index * 7, index + 1);
-  return name;
+  return std::to_string(1420453230 + index) + ".M" + std::to_string(100000 + index * 7) +
+         "P4242Q" + std::to_string(index + 1) + ".desk.eml";
 }
 
 TbProfileBuilder& TbProfileBuilder::Maildir(std::string path,
