@@ -122,6 +122,9 @@ void Twnd_zof_Main::MakeMenus() {
   connect(AddItem(FFileMenu, QStringLiteral("Scan Windows Folder..."),
                   QStringLiteral("Scans a user of an offline Windows installation")),
           &QAction::triggered, this, &Twnd_zof_Main::ScanWindowsFolder);
+  connect(AddItem(FFileMenu, QStringLiteral("Scan Mail Folder..."),
+                  QStringLiteral("Scans a copy of one mail client's store")),
+          &QAction::triggered, this, &Twnd_zof_Main::ScanMailFolder);
   FFileMenu->addSeparator();
   connect(AddItem(FFileMenu, QStringLiteral("Close"), QStringLiteral("Close")), &QAction::triggered,
           this, &Twnd_zof_Main::CloseActive);

@@ -2,7 +2,8 @@
 // viewer, the getting-started page while no viewer is open, the File and Windows menus and a
 // status bar with facts about the user and the system. It opens a local viewer that scans, a
 // viewer per history file (from the open dialog, the command line, a dropped file or the
-// open-path event), or a local viewer over an offline Windows tree.
+// open-path event), a local viewer over an offline Windows tree, or one over a single mail
+// client's store folder (a copy from a backup).
 #pragma once
 
 #include <QEvent>
@@ -65,6 +66,8 @@ class Twnd_zof_Main : public QMainWindow {
   Tmdi_zof_Viewer* OpenFile(const std::u16string& file);  // keeps the extension in the caption
   // A local viewer over the offline Windows tree at `root` seen as `user` (empty: its only user).
   Tmdi_zof_Viewer* OpenWindowsTree(const std::string& root, const std::u16string& user);
+  // A local viewer whose scans read only `folder`, taken as the store of client page `page`.
+  Tmdi_zof_Viewer* OpenMailFolder(int page, const std::u16string& folder);
   void OpenCommandLine();
   void Refresh();
   void CloseActive();
@@ -84,6 +87,7 @@ class Twnd_zof_Main : public QMainWindow {
   std::function<QString()> OnChooseFile;
   std::function<QString()> OnChooseFolder;
   std::function<QString(const QStringList& users)> OnChooseUser;
+  std::function<QString(const QStringList& clients)> OnChooseClient;
   std::function<void(const QUrl&)> OnOpenUrl;
 
   // The parts, for tests.
@@ -116,6 +120,9 @@ class Twnd_zof_Main : public QMainWindow {
   void ErrorBox(const QString& caption, const QString& text);
   bool ReportScanErrors(const std::function<void()>& action);
   void ScanWindowsFolder();
+  void ScanMailFolder();
+  // A viewer captioned as the local one, writing the local data file, over `context`.
+  Tmdi_zof_Viewer* ShowLocalChild(const QString& hint, const TSystemContext& context);
   void Open();
   Tmdi_zof_Viewer* ActiveViewer() const;
   void FillWindowList();

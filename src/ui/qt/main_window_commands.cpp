@@ -1,6 +1,7 @@
-// The main window's commands: opening viewers (local, files, offline trees), the command line,
-// refresh, close and the arrangements of the viewers.
+// The main window's commands: opening viewers (local, files, offline trees, one client's store
+// folder), the command line, refresh, close and the arrangements of the viewers.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 
+#include "base/mail_clients.h"
 #include "system/offline_windows_platform.h"
 #include "ui/frame_commands.h"
 #include "ui/qt/error_box.h"
@@ -27,6 +29,30 @@ namespace {
 bool IsFile(const std::u16string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
+// The item chosen from `items`, or an empty text when the dialog was cancelled: getItem by
+// itself answers a cancel with the item it started on.
+QString ChooseItem(QWidget* parent, const QString& title, const QString& label,
+                   const QStringList& items) {
+  bool ok = false;
+  const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
+  return ok ? item : QString();
+}
+
+// The folder dialog's title for a client's store: which folders its scan takes.
+std::u16string MailFolderTitle(TEmailClient client) {
+  switch (client) {
+    case TEmailClient::ecOutlookExpress:
+      return u"Outlook Express store folder (the folder of its .dbx files)";
+    case TEmailClient::ecWindowsMail:
+      return u"Windows Mail store folder (the one holding \"Local Folders\", or a mail folder)";
+    case TEmailClient::ecWindowsLiveMail:
+      return u"Windows Live Mail store folder (or one account's folder)";
+    case TEmailClient::ecThunderbird:
+      return u"Thunderbird folder (holding profiles.ini), a profile folder or a mail folder";
+    default: return u"Mail folder";
+  }
 }
 
 }  // namespace
@@ -54,16 +80,22 @@ void Twnd_zof_Main::AddChild(Tmdi_zof_Viewer* viewer, int imageIndex, const QStr
   viewer->show();
 }
 
-Tmdi_zof_Viewer* Twnd_zof_Main::OpenLocal() {
-  ShowPage(false);
-  const TStartupFacts& facts = FContext.Facts();
+Tmdi_zof_Viewer* Twnd_zof_Main::ShowLocalChild(const QString& hint, const TSystemContext& context) {
+  const TStartupFacts& facts = context.Facts();
   Tmdi_zof_Viewer* viewer =
       ShowChild(Q(LocalViewerCaption(facts.MachineName, facts.CurrentUserName)), kViewerBarImage,
-                QStringLiteral("This machine and logged user"), FContext);
+                hint, context);
   if (FLocalDataFile) {
     const std::u16string file = FLocalDataFile(facts);
     if (!file.empty()) viewer->Controller().SetDataFile(file);
   }
+  return viewer;
+}
+
+Tmdi_zof_Viewer* Twnd_zof_Main::OpenLocal() {
+  ShowPage(false);
+  Tmdi_zof_Viewer* viewer =
+      ShowLocalChild(QStringLiteral("This machine and logged user"), FContext);
   ReportScanErrors([viewer] { viewer->OpenLocal(); });  // the viewer stays, with what it shows
   return viewer;
 }
@@ -75,18 +107,22 @@ Tmdi_zof_Viewer* Twnd_zof_Main::OpenWindowsTree(const std::string& root,
           [&] { context = std::make_unique<TSystemContext>(OpenOfflineWindowsTree(root, user)); }))
     return nullptr;
   ShowPage(false);
-  const TStartupFacts& facts = context->Facts();
-  Tmdi_zof_Viewer* viewer =
-      ShowChild(Q(LocalViewerCaption(facts.MachineName, facts.CurrentUserName)), kViewerBarImage,
-                QString::fromStdString(root), *context);
-  if (FLocalDataFile) {
-    const std::u16string file = FLocalDataFile(facts);
-    if (!file.empty()) viewer->Controller().SetDataFile(file);
-  }
+  Tmdi_zof_Viewer* viewer = ShowLocalChild(QString::fromStdString(root), *context);
   // The viewer's collectors read through the tree's context: it goes with the viewer.
   const QObject* key = viewer;
   FTreeContexts[key] = std::move(context);
   connect(viewer, &QObject::destroyed, this, [this, key] { FTreeContexts.erase(key); });
+  ReportScanErrors([viewer] { viewer->OpenLocal(); });
+  return viewer;
+}
+
+// The copied store is read through this machine's file system, into the history file a scan of
+// this user writes: it is this person's mail, only kept elsewhere. Its refreshes read the same
+// folder again.
+Tmdi_zof_Viewer* Twnd_zof_Main::OpenMailFolder(int page, const std::u16string& folder) {
+  ShowPage(false);
+  Tmdi_zof_Viewer* viewer = ShowLocalChild(Q(folder), FContext);
+  viewer->Controller().SetNamedStores({{page, folder}});
   ReportScanErrors([viewer] { viewer->OpenLocal(); });
   return viewer;
 }
@@ -157,13 +193,30 @@ void Twnd_zof_Main::ScanWindowsFolder() {
   for (const auto& name : OfflineWindowsTreeUsers(folder.toStdString())) users << Q(name);
   QString user;
   if (users.size() > 1) {
-    user = OnChooseUser
-               ? OnChooseUser(users)
-               : QInputDialog::getItem(this, QStringLiteral("Scan Windows Folder"),
-                                       QStringLiteral("The user to scan:"), users, 0, false);
+    user = OnChooseUser ? OnChooseUser(users)
+                        : ChooseItem(this, QStringLiteral("Scan Windows Folder"),
+                                     QStringLiteral("The user to scan:"), users);
     if (user.isEmpty()) return;
   }
   OpenWindowsTree(folder.toStdString(), U(user));
+}
+
+void Twnd_zof_Main::ScanMailFolder() {
+  QStringList clients;
+  for (const TMailClient& c : kMailClients) clients << Q(c.Caption);
+  const QString client =
+      OnChooseClient ? OnChooseClient(clients)
+                     : ChooseItem(this, QStringLiteral("Scan Mail Folder"),
+                                  QStringLiteral("The mail client whose store to scan:"), clients);
+  const qsizetype page = clients.indexOf(client);
+  if (page < 0) return;
+  const QString folder = OnChooseFolder
+                             ? OnChooseFolder()
+                             : QFileDialog::getExistingDirectory(
+                                   this, Q(MailFolderTitle(kMailClients[size_t(page)].Id)));
+  if (folder.isEmpty()) return;
+  // The collectors split paths at the platform's separator; the dialog answers with "/".
+  OpenMailFolder(int(page), U(QDir::toNativeSeparators(folder)));
 }
 
 std::vector<Tmdi_zof_Viewer*> Twnd_zof_Main::Viewers() const {
