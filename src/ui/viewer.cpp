@@ -140,6 +140,15 @@ TScanReport TViewerController::ScanStore(TClientPage& page, std::u16string_view 
   c.GetMailboxFolders(u"", store);
   report.Stores = c.StoreRoots();
   report.StoreProblems = c.StoreProblems();
+  if (!store.empty() && c.Folders().empty() && report.StoreProblems.empty()) {
+    // A store a person named that holds nothing of the client's: most likely the wrong folder.
+    const std::optional<TFileStatus> status = FContext.Platform().Status(store);
+    report.StoreProblems.push_back(
+        {std::u16string(store), !status ? u"no such folder"
+                                : !(status->Attributes & faDirectory)
+                                    ? u"not a folder"
+                                    : u"no mail folder of " + page.Caption + u" found in it"});
+  }
   const TStringList folders = c.Folders();
   report.Folders = folders.size();
   for (const auto& folder : folders) {
@@ -168,6 +177,16 @@ TStringList ScanWarnings(const std::vector<TScanReport>& reports) {
                       u" (" + UIntToStr(f.MessagesRead) + u" messages read before it)");
   }
   return lines;
+}
+
+std::u16string ScanWarningsText(const std::vector<TScanReport>& reports, size_t limit) {
+  const TStringList lines = ScanWarnings(reports);
+  if (lines.empty()) return {};
+  std::u16string text =
+      u"Some mail could not be read; what could be read is in the history file.\n";
+  for (size_t i = 0; i < lines.size() && i < limit; ++i) text += u"\n" + lines[i];
+  if (lines.size() > limit) text += u"\n... and " + UIntToStr(lines.size() - limit) + u" more.";
+  return text;
 }
 
 std::u16string ScanStepText(const TScanStep& step) {

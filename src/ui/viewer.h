@@ -82,6 +82,9 @@ std::u16string ScanStepText(const TScanStep& step);
 // messages read before it)`, `Mozilla Thunderbird store "/home/anna/...": reason`. None when the
 // scan read everything.
 TStringList ScanWarnings(const std::vector<TScanReport>& reports);
+// The same for a message box: a first line that says what it means, then the warnings (at most
+// `limit`, and how many more there are). Empty when the scan read everything.
+std::u16string ScanWarningsText(const std::vector<TScanReport>& reports, size_t limit = 20);
 
 // The models a window renders, as the listeners name their changes.
 enum class TViewChange {

@@ -119,6 +119,9 @@ class Twnd_zof_Main : public QMainWindow {
   void BarChanged(TMDIAction action);
   void ErrorBox(const QString& caption, const QString& text);
   bool ReportScanErrors(const std::function<void()>& action);
+  // Scans in the viewer (a refresh, or its first scan): a failure in the program's error box,
+  // and the stores and folders the scan could not read whole in a box of their own.
+  void ScanIn(Tmdi_zof_Viewer* viewer, bool refresh);
   void ScanWindowsFolder();
   void ScanMailFolder();
   // A viewer captioned as the local one, writing the local data file, over `context`.

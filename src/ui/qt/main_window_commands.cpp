@@ -1,5 +1,6 @@
 // The main window's commands: opening viewers (local, files, offline trees, one client's store
 // folder), the command line, refresh, close and the arrangements of the viewers.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -92,11 +93,20 @@ Tmdi_zof_Viewer* Twnd_zof_Main::ShowLocalChild(const QString& hint, const TSyste
   return viewer;
 }
 
+void Twnd_zof_Main::ScanIn(Tmdi_zof_Viewer* viewer, bool refresh) {
+  if (!ReportScanErrors(
+          [viewer, refresh] { refresh ? viewer->RefreshData() : viewer->OpenLocal(); }))
+    return;
+  // What the scan could not read is named, so no missed mail goes unnoticed.
+  const std::u16string warnings = ScanWarningsText(viewer->Controller().LastScan());
+  if (!warnings.empty()) ErrorBox(QApplication::applicationDisplayName(), Q(warnings));
+}
+
 Tmdi_zof_Viewer* Twnd_zof_Main::OpenLocal() {
   ShowPage(false);
   Tmdi_zof_Viewer* viewer =
       ShowLocalChild(QStringLiteral("This machine and logged user"), FContext);
-  ReportScanErrors([viewer] { viewer->OpenLocal(); });  // the viewer stays, with what it shows
+  ScanIn(viewer, false);  // the viewer stays, with what it shows
   return viewer;
 }
 
@@ -112,7 +122,7 @@ Tmdi_zof_Viewer* Twnd_zof_Main::OpenWindowsTree(const std::string& root,
   const QObject* key = viewer;
   FTreeContexts[key] = std::move(context);
   connect(viewer, &QObject::destroyed, this, [this, key] { FTreeContexts.erase(key); });
-  ReportScanErrors([viewer] { viewer->OpenLocal(); });
+  ScanIn(viewer, false);
   return viewer;
 }
 
@@ -123,7 +133,7 @@ Tmdi_zof_Viewer* Twnd_zof_Main::OpenMailFolder(int page, const std::u16string& f
   ShowPage(false);
   Tmdi_zof_Viewer* viewer = ShowLocalChild(Q(folder), FContext);
   viewer->Controller().SetNamedStores({{page, folder}});
-  ReportScanErrors([viewer] { viewer->OpenLocal(); });
+  ScanIn(viewer, false);
   return viewer;
 }
 
@@ -232,7 +242,7 @@ Tmdi_zof_Viewer* Twnd_zof_Main::ActiveViewer() const {
 
 void Twnd_zof_Main::Refresh() {
   if (Tmdi_zof_Viewer* viewer = ActiveViewer()) {
-    ReportScanErrors([viewer] { viewer->RefreshData(); });  // a file viewer does nothing
+    ScanIn(viewer, true);  // a file viewer does nothing
   } else if (Viewers().empty()) {
     OpenLocal();
   }

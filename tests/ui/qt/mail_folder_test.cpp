@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 
 #include "storage/storage_file.h"
@@ -234,6 +235,39 @@ TEST_F(MailFolder, AScanThatFailsIsReportedAsALocalScanIsAndTheViewerStays) {
       << boxes[0].toStdString();
   EXPECT_EQ(w.Viewers().size(), 2u);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // the splash is gone
+}
+
+TEST_F(MailFolder, WhatAScanCouldNotReadIsNamedInABox) {
+  // A folder that holds nothing of the client's: most likely the wrong one.
+  const fs::path empty = RunFolder() / "no-store";
+  fs::create_directories(empty);
+  ASSERT_TRUE(Scan(QStringLiteral("Outlook Express"), empty));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0], QApplication::applicationDisplayName() +
+                          ": Some mail could not be read; what could be read is in the history "
+                          "file.\n\nOutlook Express store \"" +
+                          QString::fromStdString(empty.string()) +
+                          "\": no mail folder of Outlook Express found in it");
+  // A damaged folder: named with its reason; the others are read and no box for them.
+  const fs::path store = Copy("Documents/Outlook Express Archiv", "damaged-oe");
+  {
+    std::fstream dbx(store / "Alte Post.dbx", std::ios::in | std::ios::out | std::ios::binary);
+    dbx.seekp(4);
+    dbx.write("\x01\x02\x03\x04", 4);
+  }
+  boxes.clear();
+  ASSERT_TRUE(Scan(QStringLiteral("Outlook Express"), store));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("Outlook Express folder \"Alte Post\" ("))
+      << boxes[0].toStdString();
+  EXPECT_TRUE(
+      boxes[0].endsWith("File is not an Outlook Express 5/6 Message Database. (0 messages "
+                        "read before it)"))
+      << boxes[0].toStdString();
+  // A scan that reads everything shows none.
+  boxes.clear();
+  ASSERT_TRUE(Scan(QStringLiteral("Mozilla Thunderbird"), Copy(kProfile, "profile-copy")));
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MailFolder, TheFileMenuOffersTheCommandBesideScanWindowsFolder) {
