@@ -1,7 +1,5 @@
 #include "collectors/eml_client.h"
 
-#include <optional>
-
 #include "collectors/eml_folder.h"
 #include "collectors/store_root.h"
 #include "system/context.h"
@@ -33,18 +31,14 @@ void TVix_EMLClient::ListFoldersBelow(const std::u16string& folder, std::u16stri
                                       bool listItself) {
   const char16_t sep = Context().Separator();
   const std::u16string path = IncludeTrailingSeparator(folder, sep);
-  const std::optional<TFileStatus> status =
-      Context().Platform().Status(ExcludeTrailingSeparator(path, sep));
-  if (!status || !(status->Attributes & faDirectory)) return;  // no store here
+  if (!IsExistingFolder(Context(), path)) return;  // no store here
   AddStoreRoot(path, ExtractFileName(ExcludeTrailingSeparator(path, sep), sep),
                std::move(description));
   if (listItself) FFolders.push_back(ExcludeTrailingSeparator(path, sep));
   const TWalkRule everyFolder = [](const std::u16string&, std::vector<TWalkEntry>& entries) {
     for (TWalkEntry& e : entries) e.List = e.Descend = e.IsFolder;
   };
-  const TWalkResult walk = WalkFolders(Context(), path, everyFolder, FFolders);
-  if (!walk.StartListed) AddStoreProblem(path, u"the folder cannot be listed");
-  AddUnlistedFolders(walk.Unlisted);
+  WalkStore(path, everyFolder);
 }
 
 void TVix_EMLClient::ReadFolderMessages() {

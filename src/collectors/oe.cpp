@@ -55,10 +55,7 @@ void TVix_OE::GetMailboxFolders(std::u16string_view user, std::u16string_view st
 
 void TVix_OE::ListStoreFolder(const std::u16string& folder, std::u16string caption,
                               std::u16string description) {
-  const char16_t sep = Context().Separator();
-  const std::optional<TFileStatus> status =
-      Context().Platform().Status(ExcludeTrailingSeparator(folder, sep));
-  if (!status || !(status->Attributes & faDirectory)) return;  // no store here
+  if (!IsExistingFolder(Context(), folder)) return;  // no store here
   AddStoreRoot(folder, std::move(caption), std::move(description));
   const TWalkRule folderFiles = [](const std::u16string&, std::vector<TWalkEntry>& entries) {
     for (TWalkEntry& e : entries) {
@@ -66,9 +63,7 @@ void TVix_OE::ListStoreFolder(const std::u16string& folder, std::u16string capti
       e.Descend = e.IsFolder;
     }
   };
-  const TWalkResult walk = WalkFolders(Context(), folder, folderFiles, FFolders);
-  if (!walk.StartListed) AddStoreProblem(folder, u"the store folder cannot be listed");
-  AddUnlistedFolders(walk.Unlisted);
+  WalkStore(folder, folderFiles);
 }
 
 std::vector<TOEIdentityStore> FindIdentityStores(const TSystemContext& context,

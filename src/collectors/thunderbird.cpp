@@ -24,19 +24,9 @@ TVix_Thunderbird::TVix_Thunderbird(const TSystemContext& context) : TVix_EMails(
   SetClient(TEmailClient::ecThunderbird);
 }
 
-namespace {
-
-bool FileExists(IPlatform& platform, std::u16string_view path) {
-  const std::optional<TFileStatus> s = platform.Status(path);
-  return s && !(s->Attributes & faDirectory);
-}
-
-}  // namespace
-
 void TVix_Thunderbird::GetMailboxFolders(std::u16string_view user, std::u16string_view store) {
   if (!LiveData()) return;
   const char16_t sep = Context().Separator();
-  IPlatform& platform = Context().Platform();
   ClearFolderSearch();
   FImapRoots.clear();
   std::u16string thunderbirdFolder;
@@ -44,15 +34,15 @@ void TVix_Thunderbird::GetMailboxFolders(std::u16string_view user, std::u16strin
     // A folder a person named: Thunderbird's own folder, a profile, or a mail folder.
     const std::u16string given = IncludeTrailingSeparator(store, sep);
     FStore = given;
-    if (FileExists(platform, given + u"profiles.ini")) {
+    if (IsExistingFile(Context(), given + u"profiles.ini")) {
       thunderbirdFolder = given;
-    } else if (FileExists(platform, given + u"prefs.js") ||
-               FileExists(platform, given + u"prefs.js.init")) {
+    } else if (IsExistingFile(Context(), given + u"prefs.js") ||
+               IsExistingFile(Context(), given + u"prefs.js.init")) {
       TThunderbirdProfile profile;
       profile.Folder = given;
       profile.Name = ExtractFileName(ExcludeTrailingSeparator(given, sep), sep);
       for (const char16_t* name : {u"prefs.js.init", u"prefs.js"})
-        if (FileExists(platform, given + name)) profile.PrefsFiles.push_back(given + name);
+        if (IsExistingFile(Context(), given + name)) profile.PrefsFiles.push_back(given + name);
       ListProfile(profile, true, false);
       return;
     } else {
@@ -75,10 +65,7 @@ void TVix_Thunderbird::GetMailboxFolders(std::u16string_view user, std::u16strin
 void TVix_Thunderbird::ListMailFolder(std::u16string_view folder, std::u16string caption,
                                       std::u16string description) {
   AddStoreRoot(std::u16string(folder), std::move(caption), std::move(description));
-  const TWalkResult walk = ListThunderbirdFolders(Context(), folder, false, FFolders);
-  if (!walk.StartListed)
-    AddStoreProblem(std::u16string(folder), u"the mail folder cannot be listed");
-  AddUnlistedFolders(walk.Unlisted);
+  WalkStore(std::u16string(folder), ThunderbirdFolderRule(Context(), false));
 }
 
 void TVix_Thunderbird::ListProfile(const TThunderbirdProfile& profile, bool first, bool several) {
@@ -110,9 +97,7 @@ void TVix_Thunderbird::ListProfile(const TThunderbirdProfile& profile, bool firs
   std::vector<TStoreRoot> walked;
   auto walk = [&](const std::u16string& folder, bool imap) {
     walked.push_back({folder, {}, {}});
-    const TWalkResult result = ListThunderbirdFolders(Context(), folder, imap, FFolders);
-    if (!result.StartListed) AddStoreProblem(folder, u"the mail folder cannot be listed");
-    AddUnlistedFolders(result.Unlisted);
+    WalkStore(folder, ThunderbirdFolderRule(Context(), imap));
   };
   if (found) walk(mail, false);
   for (const TThunderbirdAccount& a : accounts) {

@@ -21,10 +21,8 @@ constexpr std::u16string_view kSummary = u".msf";
 
 }  // namespace
 
-TWalkResult ListThunderbirdFolders(const TSystemContext& context, std::u16string_view folder,
-                                   bool imap, TStringList& list) {
-  const TWalkRule rule = [&context, imap](const std::u16string& at,
-                                          std::vector<TWalkEntry>& entries) {
+TWalkRule ThunderbirdFolderRule(const TSystemContext& context, bool imap) {
+  return [&context, imap](const std::u16string& at, std::vector<TWalkEntry>& entries) {
     // The names in the folder, folded, to find a summary's mailbox and a mailbox's summary.
     std::unordered_set<std::u16string> names;
     for (const TWalkEntry& e : entries) names.insert(FoldCase(e.Name));
@@ -54,7 +52,6 @@ TWalkResult ListThunderbirdFolders(const TSystemContext& context, std::u16string
     }
     entries = std::move(out);
   };
-  return WalkFolders(context, folder, rule, list);
 }
 
 }  // namespace kv

@@ -19,9 +19,8 @@ namespace kv {
 
 class TSystemContext;
 
-// Appends the folders below `folder` to `list` (each path once, a folder before the folders
-// inside it) and tells which folders could not be listed.
-TWalkResult ListThunderbirdFolders(const TSystemContext& context, std::u16string_view folder,
-                                   bool imap, TStringList& list);
+// The rule of a walk that lists those folders (see WalkFolders): each path once, a folder
+// before the folders inside it.
+TWalkRule ThunderbirdFolderRule(const TSystemContext& context, bool imap);
 
 }  // namespace kv

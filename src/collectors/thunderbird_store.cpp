@@ -11,6 +11,7 @@
 #include "collectors/thunderbird_ini.h"
 #include "system/case_fold.h"
 #include "system/context.h"
+#include "system/file_search.h"
 #include "system/path.h"
 #include "system/user_facts.h"
 
@@ -19,18 +20,6 @@ namespace kv {
 namespace {
 
 // The roaming application-data folder (shell folder 26): on Linux the home folder.
-
-bool FileExists(IPlatform& platform, std::u16string_view path) {
-  const std::optional<TFileStatus> s = platform.Status(path);
-  return s && !(s->Attributes & faDirectory);
-}
-
-bool FolderExists(IPlatform& platform, std::u16string_view path, char16_t sep) {
-  const std::u16string folder = ExcludeTrailingSeparator(path, sep);
-  if (folder.empty()) return false;
-  const std::optional<TFileStatus> s = platform.Status(folder);
-  return s && (s->Attributes & faDirectory);
-}
 
 // Both separators written in a profile path or a relative preference become the platform's.
 std::u16string WithSeparator(std::u16string text, char16_t sep) {
@@ -61,15 +50,17 @@ std::u16string RelativePref(const TPrefsJS& prefs, std::u16string_view name,
 }
 
 // "mail.root.none" names the mail folder itself.
-bool TryRootFolder(IPlatform& platform, std::u16string_view value, char16_t sep,
+bool TryRootFolder(const TSystemContext& context, std::u16string_view value,
                    std::u16string& store) {
+  const char16_t sep = context.Separator();
   store = IncludeTrailingSeparator(value, sep);
-  return !value.empty() && FolderExists(platform, store, sep);
+  return !value.empty() && IsExistingFolder(context, store);
 }
 
 // "mail.server.server1.directory" names the Local Folders account; the mail folder is its parent.
-bool TryServerFolder(IPlatform& platform, std::u16string_view value, char16_t sep,
+bool TryServerFolder(const TSystemContext& context, std::u16string_view value,
                      std::u16string& store) {
+  const char16_t sep = context.Separator();
   const std::u16string folder = ExcludeTrailingSeparator(value, sep);
   const size_t last = folder.rfind(sep);
   store = IncludeTrailingSeparator(last == std::u16string::npos
@@ -77,25 +68,24 @@ bool TryServerFolder(IPlatform& platform, std::u16string_view value, char16_t se
                                        : std::u16string_view(folder).substr(0, last + 1),
                                    sep);
   // A value without any separator has no parent: it must not stand for the root of the drive.
-  return !folder.empty() && last != std::u16string::npos && FolderExists(platform, store, sep);
+  return !folder.empty() && last != std::u16string::npos && IsExistingFolder(context, store);
 }
 
 }  // namespace
 
 std::u16string FindThunderbirdFolder(const TSystemContext& context, std::u16string_view user) {
-  IPlatform& platform = context.Platform();
   const char16_t sep = context.Separator();
   const std::u16string base = GetUserSpecialFolder(context, user, sfAppData);
   if (ExcludeTrailingSeparator(base, sep).empty()) return {};
   if (sep == u'\\') {
     const std::u16string folder = base + u"Thunderbird\\";
-    return FileExists(platform, folder + u"profiles.ini") ? folder : std::u16string();
+    return IsExistingFile(context, folder + u"profiles.ini") ? folder : std::u16string();
   }
   for (const char16_t* relative :
        {u".thunderbird", u".var/app/org.mozilla.Thunderbird/.thunderbird",
         u"snap/thunderbird/common/.thunderbird"}) {
     const std::u16string folder = IncludeTrailingSeparator(JoinPath(base, relative, sep), sep);
-    if (FileExists(platform, folder + u"profiles.ini")) return folder;
+    if (IsExistingFile(context, folder + u"profiles.ini")) return folder;
   }
   return {};
 }
@@ -196,7 +186,7 @@ std::vector<TThunderbirdProfile> FindThunderbirdProfiles(const TSystemContext& c
       known = known || SameTextFold(p.Folder, profile.Folder);
     if (known) continue;
     for (const char16_t* name : {u"prefs.js.init", u"prefs.js"})
-      if (FileExists(platform, profile.Folder + name))
+      if (IsExistingFile(context, profile.Folder + name))
         profile.PrefsFiles.push_back(profile.Folder + name);
     if (profile.PrefsFiles.empty()) continue;
     profile.Name = l.Name.empty()
@@ -230,18 +220,17 @@ std::vector<TPrefsJS> LoadProfilePrefs(const TSystemContext& context,
 
 bool FindMailFolder(const TSystemContext& context, const std::vector<TPrefsJS>& prefsFiles,
                     std::u16string_view profileFolder, std::u16string& store) {
-  IPlatform& platform = context.Platform();
   const char16_t sep = context.Separator();
   store.clear();
   for (const TPrefsJS& prefs : prefsFiles) {
-    if (TryRootFolder(platform, PrefText(prefs, u"mail.root.none"), sep, store)) return true;
+    if (TryRootFolder(context, PrefText(prefs, u"mail.root.none"), store)) return true;
     const std::u16string rootTwin = RelativePref(prefs, u"mail.root.none", profileFolder, sep);
-    if (!rootTwin.empty() && TryRootFolder(platform, rootTwin, sep, store)) return true;
-    if (TryServerFolder(platform, PrefText(prefs, u"mail.server.server1.directory"), sep, store))
+    if (!rootTwin.empty() && TryRootFolder(context, rootTwin, store)) return true;
+    if (TryServerFolder(context, PrefText(prefs, u"mail.server.server1.directory"), store))
       return true;
     const std::u16string serverTwin =
         RelativePref(prefs, u"mail.server.server1.directory", profileFolder, sep);
-    if (!serverTwin.empty() && TryServerFolder(platform, serverTwin, sep, store)) return true;
+    if (!serverTwin.empty() && TryServerFolder(context, serverTwin, store)) return true;
   }
   return false;
 }
@@ -293,7 +282,6 @@ std::pair<uint64_t, std::u16string> ServerOrder(const std::u16string& key) {
 std::vector<TThunderbirdAccount> FindThunderbirdAccounts(const TSystemContext& context,
                                                          const std::vector<TPrefsJS>& prefs,
                                                          std::u16string_view profileFolder) {
-  IPlatform& platform = context.Platform();
   const char16_t sep = context.Separator();
   TStringList servers;
   for (const TPrefsJS& p : prefs)
@@ -321,12 +309,12 @@ std::vector<TThunderbirdAccount> FindThunderbirdAccounts(const TSystemContext& c
                      : !host.empty()                ? host
                                                     : server;
     const std::u16string directory = FirstPref(prefs, base + u"directory");
-    if (FolderExists(platform, directory, sep)) {
+    if (IsExistingFolder(context, directory)) {
       account.Directory = IncludeTrailingSeparator(directory, sep);
     } else {
       for (const TPrefsJS& p : prefs) {
         const std::u16string twin = RelativePref(p, base + u"directory", profileFolder, sep);
-        if (!twin.empty() && FolderExists(platform, twin, sep)) {
+        if (!twin.empty() && IsExistingFolder(context, twin)) {
           account.Directory = IncludeTrailingSeparator(twin, sep);
           break;
         }

@@ -1,8 +1,7 @@
 #include "collectors/winmail.h"
 
-#include <optional>
-
 #include "system/context.h"
+#include "system/file_search.h"
 #include "system/path.h"
 
 namespace kv {
@@ -12,8 +11,7 @@ TVix_WinMail::TVix_WinMail(const TSystemContext& context)
 
 void TVix_WinMail::ListStore(const std::u16string&, const std::u16string& root, bool named) {
   const std::u16string local = JoinPath(root, u"Local Folders", Context().Separator());
-  const std::optional<TFileStatus> status = Context().Platform().Status(local);
-  FStore = named && !(status && (status->Attributes & faDirectory)) ? root : local;
+  FStore = named && !IsExistingFolder(Context(), local) ? root : local;
   ListFoldersBelow(FStore, u"", false);
 }
 

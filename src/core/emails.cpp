@@ -40,9 +40,12 @@ void TVix_EMails::AddStoreProblem(std::u16string store, std::u16string reason) {
   FStoreProblems.push_back({std::move(store), std::move(reason)});
 }
 
-void TVix_EMails::AddUnlistedFolders(const TStringList& folders) {
-  for (const std::u16string& folder : folders)
-    AddStoreProblem(folder, u"the folder cannot be listed; the mail folders inside it are missed");
+void TVix_EMails::WalkStore(const std::u16string& folder, const TWalkRule& rule) {
+  const TWalkResult walk = WalkFolders(Context(), folder, rule, FFolders);
+  if (!walk.StartListed && IsExistingFolder(Context(), folder))
+    AddStoreProblem(folder, u"the folder cannot be listed; the mail in it is missed");
+  for (const std::u16string& unlisted : walk.Unlisted)
+    AddStoreProblem(unlisted, u"the folder cannot be listed; the mail in it is missed");
 }
 
 const TStoreRoot* TVix_EMails::StoreRootOf(std::u16string_view folder) const {

@@ -12,6 +12,7 @@
 #include "core/mail_store.h"
 #include "core/message.h"
 #include "core/record_store.h"
+#include "system/file_search.h"
 
 namespace kv {
 
@@ -95,8 +96,9 @@ class TVix_EMails : public TVix_Component {
   void ClearFolderSearch();
   void AddStoreRoot(std::u16string path, std::u16string caption, std::u16string description);
   void AddStoreProblem(std::u16string store, std::u16string reason);
-  // Records the folders below a walk's start that could not be listed.
-  void AddUnlistedFolders(const TStringList& folders);
+  // Appends to Folders what `rule` lists below `folder`; a folder that exists but cannot be
+  // listed, itself or below it, is a store problem (its mail would be missed).
+  void WalkStore(const std::u16string& folder, const TWalkRule& rule);
 
   TRecordStore FData;
   TStringList FFolders;

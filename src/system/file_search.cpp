@@ -258,6 +258,18 @@ std::u16string FolderNameFromPath(const TSystemContext& context, std::u16string_
   return FolderNameFromPath(path, context.Separator());
 }
 
+bool IsExistingFile(const TSystemContext& context, std::u16string_view path) {
+  const std::optional<TFileStatus> s = context.Platform().Status(path);
+  return s && !(s->Attributes & faDirectory);
+}
+
+bool IsExistingFolder(const TSystemContext& context, std::u16string_view path) {
+  const std::u16string folder = ExcludeTrailingSeparator(path, context.Separator());
+  if (folder.empty()) return false;
+  const std::optional<TFileStatus> s = context.Platform().Status(folder);
+  return s && (s->Attributes & faDirectory);
+}
+
 int64_t GetFileSizeByName(const TSystemContext& context, std::u16string_view path) {
   IPlatform& platform = context.Platform();
   const char16_t sep = platform.PathSeparator();

@@ -66,6 +66,10 @@ TWalkResult WalkFolders(const TSystemContext& context, std::u16string_view folde
 std::u16string FolderNameFromPath(std::u16string_view path, char16_t sep = u'\\');
 std::u16string FolderNameFromPath(const TSystemContext& context, std::u16string_view path);
 
+// Whether `path` is a file (a folder is not), or a folder (a trailing separator allowed).
+bool IsExistingFile(const TSystemContext& context, std::u16string_view path);
+bool IsExistingFolder(const TSystemContext& context, std::u16string_view path);
+
 // Size of a file in bytes, the first match when its name holds a wildcard; -1 when none exists.
 int64_t GetFileSizeByName(const TSystemContext& context, std::u16string_view path);
 
