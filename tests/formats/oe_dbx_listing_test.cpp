@@ -119,7 +119,8 @@ class TShrunkStream final : public IReadStream {
 };
 
 // Lists `bytes` (claiming `claimedSize` bytes, when given) in one part and in three, and compares
-// every record with the plain way's. Files the reader refuses have no records to compare.
+// every record with the plain way's, and the failure of a folder read in part with that of the
+// other listing. Files the reader refuses have no records to compare.
 testing::AssertionResult ListedAsPlain(const std::string& bytes, bool toLocal,
                                        std::optional<uint64_t> claimedSize = std::nullopt) {
   TOEFiles files{[&](const std::u16string&) -> std::unique_ptr<IReadStream> {
@@ -127,6 +128,7 @@ testing::AssertionResult ListedAsPlain(const std::string& bytes, bool toLocal,
                                                           claimedSize.value_or(bytes.size()));
                  },
                  [](const std::u16string&) { return false; }};
+  std::u16string incomplete;
   for (const size_t parts : {1, 3}) {
     TDBXReader r(files);
     r.SetConvertTimeToLocal(toLocal);
@@ -137,6 +139,11 @@ testing::AssertionResult ListedAsPlain(const std::string& bytes, bool toLocal,
       return testing::AssertionSuccess();
     }
     r.ReadMessages();
+    if (parts == 1) incomplete = r.Incomplete();
+    if (r.Incomplete() != incomplete)
+      return testing::AssertionFailure() << "in " << parts << " parts: "
+                                         << Utf16ToUtf8(r.Incomplete()) << "\n  in one: "
+                                         << Utf16ToUtf8(incomplete);
     if (r.Messages().size() != r.ValueArray().size())
       return testing::AssertionFailure()
              << r.Messages().size() << " records for " << r.ValueArray().size() << " messages";
