@@ -52,4 +52,12 @@ std::u16string ExtractFileExt(std::u16string_view path, char16_t sep) {
   return std::u16string(name.substr(dot));
 }
 
+std::u16string NativeSeparators(std::u16string_view path, char16_t sep) {
+  std::u16string out(path);
+  if (sep == u'\\')
+    for (char16_t& c : out)
+      if (c == u'/') c = u'\\';
+  return out;
+}
+
 }  // namespace kv

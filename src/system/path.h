@@ -15,6 +15,9 @@ std::u16string JoinPath(std::u16string_view folder, std::u16string_view name, ch
 std::u16string ParentFolder(std::u16string_view path, char16_t sep);
 // The part after the last separator (or drive colon).
 std::u16string ExtractFileName(std::u16string_view path, char16_t sep);
+// A path a person typed, in the platform's form: on a "\" platform "/" separates too (Windows
+// takes both); on a "/" platform a "\" is part of a name and stays.
+std::u16string NativeSeparators(std::u16string_view path, char16_t sep);
 // The file name's extension from its last "." on ("a.b.eml" -> ".eml"); empty when it has none.
 std::u16string ExtractFileExt(std::u16string_view path, char16_t sep);
 

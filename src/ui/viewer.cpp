@@ -134,8 +134,9 @@ void TViewerController::ScanFolders() {
   }
 }
 
-TScanReport TViewerController::ScanStore(TClientPage& page, std::u16string_view store) {
+TScanReport TViewerController::ScanStore(TClientPage& page, std::u16string_view named) {
   TVix_EMails& c = *page.Collector;
+  const std::u16string store = NativeSeparators(named, FContext.Separator());
   TScanReport report{page.Caption, 0, 0, 0, {}, {}, {}, {}};
   c.GetMailboxFolders(u"", store);
   report.Stores = c.StoreRoots();

@@ -284,17 +284,21 @@ TEST_F(Cli, NamedStoresAreScannedAloneAndTheReportNamesWhatWasRead) {
                    "oe=" + moved.string(), "--out", file, "--verbose", "--quiet"});
   ASSERT_EQ(scan.Status, 0) << scan.Err;
   EXPECT_EQ(scan.Err, "");
+  // Paths as the platform writes them.
+  const std::string sep(1, char(fs::path::preferred_separator));
+  auto native = [](fs::path p) { return p.make_preferred().string(); };
   const std::string local =
       "Mozilla Thunderbird: profile \"x7k2m9qa.default\", account \"Lokale "
       "Ordner\" (" +
-      (profile / "Mail/Local Folders").string() + "/)\n";
+      native(profile / "Mail/Local Folders") + sep + ")\n";
   EXPECT_NE(scan.Out.find(local), std::string::npos) << scan.Out;
-  EXPECT_NE(scan.Out.find("  Familie (Inbox.sbd/Familie): 2 messages, 2 new\n"), std::string::npos)
-      << scan.Out;
-  EXPECT_NE(scan.Out.find("  Übersicht (INBOX.sbd/&ANw-bersicht): 1 message, 1 new\n"),
+  EXPECT_NE(scan.Out.find("  Familie (Inbox.sbd" + sep + "Familie): 2 messages, 2 new\n"),
             std::string::npos)
       << scan.Out;
-  EXPECT_NE(scan.Out.find("Outlook Express: store folder (" + moved.string() + "/)\n"),
+  EXPECT_NE(scan.Out.find("  Übersicht (INBOX.sbd" + sep + "&ANw-bersicht): 1 message, 1 new\n"),
+            std::string::npos)
+      << scan.Out;
+  EXPECT_NE(scan.Out.find("Outlook Express: store folder (" + native(moved) + sep + ")\n"),
             std::string::npos)
       << scan.Out;
   // Only the named stores: nothing of Windows Mail, Windows Live Mail or the other identities.

@@ -35,9 +35,11 @@ clara="$samples/Users/Clara"
 
 # Outlook Express keeps its stores below Local\Identities; Windows Mail and Windows Live Mail
 # name their stores in the registry; Thunderbird's profile lives in the roaming folder.
-mkdir -p "$profile/AppData/Local" "$profile/AppData/Roaming"
+mkdir -p "$profile/AppData/Local" "$profile/AppData/Roaming" "$profile/Documents"
 cp -r "$clara/AppData/Local/Identities" "$clara/AppData/Local/Microsoft" "$profile/AppData/Local/"
 cp -r "$clara/AppData/Roaming/Thunderbird" "$profile/AppData/Roaming/"
+# An identity's store moved out of Identities, as the sample's own registry has it.
+cp -r "$clara/Documents/Outlook Express Archiv" "$profile/Documents/"
 # Thunderbird writes its own user's folder into prefs.js.
 /usr/bin/python3 - "$profile/AppData/Roaming/Thunderbird" "$profile_win" <<'PY'
 import glob, sys
@@ -53,11 +55,19 @@ reg 'HKCU\Software\Microsoft\Windows Mail' /v 'Store Root' /t REG_EXPAND_SZ \
     /d '%UserProfile%\AppData\Local\Microsoft\Windows Mail'
 reg 'HKCU\Software\Microsoft\Windows Live Mail' /v 'Store Root' /t REG_EXPAND_SZ \
     /d '%UserProfile%\AppData\Local\Microsoft\Windows Live Mail'
-# The default account is the one whose folders the manifest marks as scanned.
-account_folder=$(awk -F'\t' '$1 == "folder" && $2 == "winlivemail" && $5 == "1" { print $3; exit }' \
-                   "$samples/MANIFEST.tsv" | sed 's/.*\\Windows Live Mail\\\([^\\]*\)\\.*/\1/')
-account=$(cd "$clara/AppData/Local/Microsoft/Windows Live Mail/$account_folder" && ls ./*.oeaccount)
-reg 'HKCU\Software\Microsoft\Windows Live Mail' /v 'Default Mail Account' /t REG_SZ /d "${account#./}"
+# The default account the sample's own registry names, so both builds read the accounts in one
+# order.
+account=$(/usr/bin/python3 - "$clara/NTUSER.DAT" <<'PY'
+import sys, hivex
+h = hivex.Hivex(sys.argv[1])
+key = h.root()
+for name in ("Software", "Microsoft", "Windows Live Mail"):
+    key = h.node_get_child(key, name)
+print(h.value_string(h.node_get_value(key, "Default Mail Account")))
+PY
+)
+[ -n "$account" ] || fail "no default Windows Live Mail account in the sample's registry"
+reg 'HKCU\Software\Microsoft\Windows Live Mail' /v 'Default Mail Account' /t REG_SZ /d "$account"
 n=0
 for identity in "$clara"/AppData/Local/Identities/*; do
   id=$(basename "$identity")
@@ -69,6 +79,10 @@ for identity in "$clara"/AppData/Local/Identities/*; do
       /d "%UserProfile%\\AppData\\Local\\Identities\\$id\\Microsoft\\Outlook Express"
   [ "$n" = 1 ] && reg 'HKCU\Identities' /v 'Default User ID' /t REG_SZ /d "$id"
 done
+moved='HKCU\Identities\{8D4E3A65-1C2B-4E0F-9A7D-3B5C6E1F2A90}'
+reg "$moved" /v 'Username' /t REG_SZ /d 'Archiv'
+reg "$moved\Software\Microsoft\Outlook Express\5.0" /v 'Store Root' /t REG_EXPAND_SZ \
+    /d '%UserProfile%\Documents\Outlook Express Archiv'
 
 windows_path() { echo "Z:${1//\//\\}"; }
 "$wine" "$win_cli" scan --out "$(windows_path "$work/windows.qmr")" --quiet > "$work/scan.txt" ||
