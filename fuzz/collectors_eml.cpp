@@ -12,6 +12,7 @@
 #include "base/stream.h"
 #include "collectors/eml_folder.h"
 #include "formats/header.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -28,12 +29,15 @@ bool SameFields(const kv::TEMLHeader& a, const kv::TEMLHeader& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kv::fuzz::KeepCharsetModulesLoaded();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::optional<size_t> end = kv::FindHeaderBlockEnd(bytes, true);
   if (!end || *end > size) abort();
 
-  // Prefixes: short ones, and ones around the end of the block.
-  for (size_t n = 0; n <= size; n += (n < 64 ? 1 : 61)) {
+  // Prefixes: short ones, and ones around the end of the block; beyond 64 bytes every 61st on
+  // one run in eight (see SlowerChecks), every 509th on the others, as each costs a scan.
+  const size_t stride = kv::fuzz::SlowerChecks(8) ? 61 : 509;
+  for (size_t n = 0; n <= size; n += (n < 64 ? 1 : stride)) {
     const std::optional<size_t> early = kv::FindHeaderBlockEnd(bytes.substr(0, n), false);
     if (early && *early != *end) abort();
   }

@@ -1,14 +1,17 @@
 // The mbox splitter and the record of each message over arbitrary bytes. The input is the text
-// whole, so a real mbox file is a seed as it is; its last byte picks a block size. The text fed
-// whole must give the messages that the rules read literally give, and fed in blocks of that
-// size, in every scan mode, the same messages again; each message must lie inside the text. The
-// same bytes also go through the INI reader of profiles.ini. Read in parts, as a large file is on
-// threads (each part from the first message start at or after a cut the input's first bytes
-// choose), the parts together give the same messages again.
+// whole, so a real mbox file is a seed as it is (as far as the campaign's length limit keeps
+// it); its last byte picks a block size. The text fed whole must give the messages that the
+// rules read literally give, and fed in blocks of that size, in every scan mode, the same
+// messages again; each message must lie inside the text. The start of the same bytes also goes
+// through the INI reader of profiles.ini. Read in parts, as a large file is on threads (each part
+// from the first message start at or after a cut the input's first bytes choose), the parts
+// together give the same messages again. Feeds in blocks and parts are checked on a share of the
+// runs (see below).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,18 +21,22 @@
 #include "collectors/mbox_splitter.h"
 #include "collectors/thunderbird.h"
 #include "collectors/thunderbird_ini.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using TCut = kv::test::TMboxCut;
 
-std::vector<TCut> Split(std::string_view text, size_t block) {
+// The messages of the text fed in blocks of `block` bytes; with `records` also the record of
+// each message (its header parsed), which the feeds in blocks need not repeat.
+std::vector<TCut> Split(std::string_view text, size_t block, bool records) {
   std::vector<TCut> cuts;
   kv::TEMLHeader header;
   kv::TMessageInfo record;
   kv::TMboxSplitter splitter([&](const kv::TMboxMessage& m) {
     cuts.push_back({std::string(m.Header), m.Size, m.Offset});
-    kv::MboxMessageRecord(m, u"Inbox", kv::TEmailClient::ecThunderbird, header, record);
+    if (records)
+      kv::MboxMessageRecord(m, u"Inbox", kv::TEmailClient::ecThunderbird, header, record);
   });
   for (size_t at = 0; at < text.size(); at += block) splitter.Feed(text.substr(at, block));
   splitter.Finish();
@@ -67,22 +74,30 @@ void CheckParts(std::string_view text, const std::vector<TCut>& whole) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kv::fuzz::KeepCharsetModulesLoaded();
   if (size == 0) return 0;
   const size_t block = 1 + data[size - 1] % 64;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<TCut> whole = Split(text, text.size() + 1);
+  const std::vector<TCut> whole = Split(text, text.size() + 1, true);
   // The literal reading keeps headers whole: it holds for texts below the header limit.
   if (text.size() < kv::TMboxSplitter::kMaxHeaderBytes && whole != kv::test::ReferenceMboxCut(text))
     std::abort();
   // Body lines passed over in the widest steps, in SSE2 steps or line by line: the same messages.
-  for (kv::TMboxScan scan :
-       {kv::TMboxScan::Widest, kv::TMboxScan::Sse2, kv::TMboxScan::LineByLine}) {
-    kv::SetMboxScan(scan);
-    const std::vector<TCut> cut = Split(text, block);
+  // Each input is fed in blocks in one of the ways (its hash chooses); one run in eight (see
+  // SlowerChecks) in all three and in parts as well, so that the passes over the text do not
+  // multiply for every input.
+  const bool thorough = kv::fuzz::SlowerChecks(8);
+  const kv::TMboxScan scans[] = {kv::TMboxScan::Widest, kv::TMboxScan::Sse2,
+                                 kv::TMboxScan::LineByLine};
+  const size_t chosen = kv::fuzz::InputHash(data, size) % std::size(scans);
+  for (size_t k = 0; k < std::size(scans); ++k) {
+    if (!thorough && k != chosen) continue;
+    kv::SetMboxScan(scans[k]);
+    const std::vector<TCut> cut = Split(text, block, false);
     kv::SetMboxScan(kv::TMboxScan::Widest);
     if (cut != whole) std::abort();
   }
-  CheckParts(text, whole);
+  if (thorough) CheckParts(text, whole);
   uint64_t last = 0;
   for (const TCut& c : whole) {
     // Header lines are never empty, so the kept header is at most twice the message's bytes.
@@ -92,8 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.Header.compare(0, 5, "From ") != 0) std::abort();
     last = c.Offset + 1;
   }
+  // A profiles.ini is a few lines; the INI reader takes the start of the text, whose lines
+  // reach every path of it, and not a long mailbox's every line once more.
   kv::TIniFile ini;
-  ini.LoadFromBytes(text);
+  ini.LoadFromBytes(text.substr(0, 1024));
   ini.ReadString(u"Profile0", u"Path");
   return 0;
 }

@@ -1,9 +1,10 @@
 // The header parser over arbitrary bytes: as raw bytes (also below a Content-Type that declares
 // a charset for raw 8-bit text), as UTF-16 text and as lines; then the operations collectors
 // apply to its values, and the decoders on their own, the charsets with decoders of our own and
-// some through iconv among them.
+// some through iconv among them (one charset per input, all on a share of the runs).
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,10 @@
 #include "formats/address.h"
 #include "formats/header.h"
 #include "formats/mime_decode.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kv::fuzz::KeepCharsetModulesLoaded();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   kv::TEMLHeader header;
   kv::ReadEMLHeader(bytes, header);
@@ -35,7 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kv::DecodeQuotedPrintableBytes(bytes);
   kv::DecodeQuotedPrintableText(text);
   kv::DecodeUULine(bytes);
-  for (const char* charset : {"iso-2022-jp", "shift_jis", "big5", "utf-16", "utf-7", "iso-2022-kr"})
-    kv::DecodeCharset(charset, bytes);
+  // Each charset decoder takes the whole input: one of them for every input (its first byte
+  // chooses, so the fuzzer can steer), all of them on one run in eight (see SlowerChecks).
+  const char* const charsets[] = {"iso-2022-jp", "shift_jis", "big5",
+                                  "utf-16",      "utf-7",     "iso-2022-kr"};
+  const bool all = kv::fuzz::SlowerChecks(8);
+  for (size_t k = 0; k < std::size(charsets); ++k)
+    if (all || (size > 0 && k == data[0] % std::size(charsets)))
+      kv::DecodeCharset(charsets[k], bytes);
   return 0;
 }

@@ -4,11 +4,16 @@
 // odd: bytes 1-2 give the .mbx length, the rest is the .idx file, absent when empty) or a patch
 // over a small valid folder (bytes 1-2 choose where; byte 3's low bit whether the .idx file is
 // there, its next bit which of the two files the patch goes to).
+// Every reading keeps its promise: without a failure it gives a record for each message the .mbx
+// header counts and, read through the .idx file, for each record that counts; each read from the
+// files, with its text inside the .mbx file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "formats/mbx_reader.h"
+#include "fuzz_support.h"
 #include "oe_exercise.h"
 #include "support/mbx_builder.h"
 
@@ -29,6 +34,11 @@ const kv::fixtures::MbxFolder& BaseFolder() {
     return b.Build();
   }();
   return base;
+}
+
+uint32_t Count(const std::string& file, uint32_t signature) {
+  const auto* p = reinterpret_cast<const unsigned char*>(file.data());
+  return file.size() >= 12 && kv::oe_detail::U32(p) == signature ? kv::oe_detail::U32(p + 8) : 0;
 }
 
 }  // namespace
@@ -56,10 +66,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t k = 4; k < size && at + k - 4 < target.size(); ++k)
       target[at + k - 4] = char(data[k]);
   }
-  kv::TOEFiles files{[&](const std::u16string& path) -> std::unique_ptr<kv::IReadStream> {
-                       return std::make_unique<kv::TMemoryReadStream>(path == u"f.idx" ? idx : mbx);
-                     },
-                     [&](const std::u16string& path) { return path == u"f.idx" && hasIdx; }};
-  kv::fuzz::ExerciseOEReader(files, u"f.mbx");
+  const kv::TOEFiles files{
+      [&](const std::u16string& path) -> std::unique_ptr<kv::IReadStream> {
+        return std::make_unique<kv::fuzz::TViewStream>(path == u"f.idx" ? idx : mbx);
+      },
+      [&](const std::u16string& path) { return path == u"f.idx" && hasIdx; }};
+
+  kv::TMBXReader reader(files);
+  std::u16string why;
+  bool failed = false;
+  try {
+    reader.LoadFromFile(u"f.mbx");
+    reader.ReadMessages();
+    why = reader.Incomplete();
+    failed = !why.empty();
+  } catch (const kv::EKolvaneError& e) {
+    failed = true;
+    why = e.Message();
+  }
+  const kv::TRecordStore& records = reader.Messages();
+  if (!failed) {
+    const uint32_t counted = Count(mbx, kv::kMbxSignature);
+    const uint32_t indexed = hasIdx ? Count(idx, kv::kIdxSignature) : 0;
+    if (records.size() < counted || records.size() < indexed) std::abort();
+    if (hasIdx) {
+      // A record read from the .idx file has its number as ID, "0" too (its offset may be 0,
+      // where a damaged next-record offset leads).
+      for (const kv::TMessageView m : records)
+        if (m.ID.empty() || uint64_t(m.DataOffset) + m.Size > mbx.size()) std::abort();
+    } else if (reader.MessageHeaders().size() < counted) {
+      std::abort();
+    }
+  }
+  if (reader.Loaded()) kv::fuzz::ExerciseTexts(reader, 256, 256);
+
+  // One run in eight (see SlowerChecks) goes through CreateOEReader as well, which must hand
+  // over the records of a folder read in part with the same failure.
+  if (!kv::fuzz::SlowerChecks(8)) return 0;
+  if (mbx.size() < 4 || kv::oe_detail::U32(reinterpret_cast<const unsigned char*>(mbx.data())) !=
+                            kv::kMbxSignature)
+    return 0;
+  try {
+    kv::CreateOEReader(files, u"f.mbx");
+    if (failed) std::abort();
+  } catch (const kv::EOEIncompleteFolder& e) {
+    if (!failed || e.Message() != why || !kv::fuzz::SameRecords(e.Reader()->Messages(), records))
+      std::abort();
+  } catch (const kv::EKolvaneError&) {
+    if (!failed || !records.empty()) std::abort();
+  }
   return 0;
 }

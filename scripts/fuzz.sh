@@ -12,6 +12,10 @@
 # lands there and is kept for the next run), its committed seeds, and the real files that fit it
 # when the real-data folder is there ($KOLVANE_REALDATA_DIR, else the CMake cache's, by default
 # ../shared/realdata), read in place. Crash and timeout files go to the build folder's findings/.
+# Targets whose real files are large mutate short inputs only (-max_len): libFuzzer cuts every
+# input to that length, seeds included, so those real files come in as their first bytes, cut
+# short; the .dbx target also gets its real files whole as bases that short inputs patch
+# (KOLVANE_FUZZ_BASES). Each log ends with libFuzzer's final statistics (exec/s among them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 mode=short
@@ -54,9 +58,31 @@ real_corpora() {
   esac
 }
 
-# "N runs, E edges" from the last status line of a log.
+# The longest input a target's campaign makes, where the default (the largest input of its
+# corpora) would have it mutate whole real files of hundreds of KB at a few inputs a second, or
+# whole real messages where their header blocks are what counts. Each limit keeps every
+# committed seed whole.
+max_len() {
+  case "$1" in
+    formats_dbx) echo 32768 ;;
+    formats_header) echo 4096 ;;
+    collectors_mbox) echo 8192 ;;
+  esac
+}
+
+# The files a target patches whole, ':' between them (below $real).
+base_files() {
+  case "$1" in
+    formats_dbx) find "$real/dbx" -maxdepth 1 -name '*.dbx' | sort | paste -sd: ;;
+  esac
+}
+
+# "N runs, E edges, R exec/s" from the last status line of a log and its final statistics.
 outcome() {
-  sed -n 's/^#\([0-9]*\).* cov: \([0-9]*\) .*/\1 runs, \2 edges/p' "$1" | tail -n 1
+  local runs rate
+  runs=$(sed -n 's/^#\([0-9]*\).* cov: \([0-9]*\) .*/\1 runs, \2 edges/p' "$1" | tail -n 1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$1" | tail -n 1)
+  echo "$runs${rate:+, $rate exec/s}"
 }
 
 shopt -s nullglob
@@ -80,21 +106,29 @@ for target in "$dir"/fuzz/fuzz_*; do
     while read -r r; do [ -d "$r" ] && corpora+=("$r"); done < <(real_corpora "${name#fuzz_}")
   fi
   mkdir -p "${corpora[0]}"
+  options=()
+  limit=$(max_len "${name#fuzz_}")
+  [ -n "$limit" ] && options+=(-max_len="$limit")
+  bases=
+  [ -n "$real" ] && bases=$(base_files "${name#fuzz_}")
   log="$dir/$name.log"
   echo "fuzz: $name for ${seconds}s from ${#corpora[@]} corpora"
-  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-      -artifact_prefix="$findings/$name-" "${corpora[@]}" > "$log" 2>&1; then
+  if KOLVANE_FUZZ_BASES="$bases" "$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -timeout=10 -print_final_stats=1 "${options[@]}" -artifact_prefix="$findings/$name-" \
+      "${corpora[@]}" > "$log" 2>&1; then
     echo "fuzz: $name: $(outcome "$log")"
   else
     tail -n 60 "$log"
     echo "fuzz: $name FAILED: $(outcome "$log"); the log is $log"
+    # An input that patches a base file replays only over the same bases.
+    [ -z "$bases" ] || echo "fuzz: replay a finding with KOLVANE_FUZZ_BASES=$bases $target FILE"
     [ "$mode" = long ] || exit 1
     failed+=("$name")
   fi
   if [ "$mode" = refresh ]; then
     rm -rf "$work/merged" && mkdir -p "$work/merged"
     "$target" -set_cover_merge=1 -use_counters=0 -rss_limit_mb=2048 -timeout=10 \
-      "$work/merged" "${corpora[@]}" > "$dir/$name.merge.log" 2>&1
+      "${options[@]}" "$work/merged" "${corpora[@]}" > "$dir/$name.merge.log" 2>&1
     rm -rf "$seeds" && mkdir -p "$seeds" && cp "$work/merged"/* "$seeds"/
     echo "fuzz: $name: $(ls "$seeds" | wc -l) seeds, $(cat "$seeds"/* | wc -c) bytes"
   fi
