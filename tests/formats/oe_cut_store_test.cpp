@@ -82,6 +82,7 @@ uint32_t BlockBytes(const DbxFile& f, uint32_t p) {
 TEST(DbxCutShort, EveryCutFailsWithTheCountsAndKeepsWhatLiesBeforeIt) {
   const DbxFile f = SeveralLevels();
   const fixtures::DbxLayout& L = f.Layout;
+  ASSERT_GE(L.Blocks[10].size(), 2u);
   MemoryFiles whole;
   whole.Files[u"f.dbx"] = f.Bytes;
   const TRead all = Read(whole.Access(), u"f.dbx");
@@ -97,7 +98,7 @@ TEST(DbxCutShort, EveryCutFailsWithTheCountsAndKeepsWhatLiesBeforeIt) {
       L.RootNode + 100,                           // inside the root node
       L.Nodes[2] + 10,                            // inside a node below it
       L.IndexEnd,                                 // every structure but the texts
-      L.Blocks[0][1] + 3,                         // inside the header of a block
+      L.Blocks[10][1] + 3,                        // inside the header of a block
       L.Blocks[14].back() + 16 + 2,               // inside the text of the last block
       L.Blocks[20][0] + 16 + 64,                  // just after a whole block
       lastBlock + 16 + BlockBytes(f, lastBlock) - 1,  // the last text byte missing
