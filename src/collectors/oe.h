@@ -27,7 +27,8 @@ class TVix_OE : public TVix_EMails {
 
  protected:
   // Reads the folder file: every message of a size above 0, ";" turned into "," in the receiver
-  // fields, then the sort by date. A file the readers refuse raises before any record is added.
+  // fields, then the sort by date. A file the readers refuse raises before any record is added;
+  // a folder read in part (a file cut short) adds what was read, sorted, then raises why.
   void ReadFolderMessages() override;
 
  private:

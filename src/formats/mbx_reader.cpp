@@ -95,11 +95,8 @@ void TMBXReader::OpenFile(const std::u16string& AFileName) {
     m.StartingOffset = uint32_t(offset);
     // The text ends where either size puts it, the nearer: one damaged size does not make a
     // message cut short.
-    uint64_t textSize = m.Header.MsgSize;
-    if (m.Header.TotalMsgSize >= TMBX_MsgHeader::kSize)
-      textSize = std::min<uint64_t>(textSize, m.Header.TotalMsgSize - TMBX_MsgHeader::kSize);
-    if (TextInside(offset, textSize)) ++FWholeMessages;
     FMH.push_back(std::move(m));
+    if (WholeText(FMH.size() - 1)) ++FWholeMessages;
     FMH.back().RawHeader = ReadRawHeader(FMH.size() - 1);
     // The next message's header must lie after this one's, or the scan would stand still.
     const uint32_t step = FMH.back().Header.TotalMsgSize;
@@ -205,6 +202,7 @@ struct TIndexReading {
   std::u16string_view Stop;  // what ended the reading before the last record; empty: nothing
   uint64_t Count = 0;        // the records the .idx header counts
   uint64_t Listed = 0;       // records read whole whose texts lie inside the .mbx file
+  uint64_t Filled = 0;       // records read whole, from the first on
   bool TextsPastEnd = false;
 };
 
@@ -270,6 +268,7 @@ void ReadIndexRecords(const TOEFiles& files, const std::u16string& idxName, uint
       got.Stop = kOEIndexFilePastEnd;
       return;
     }
+    ++got.Filled;
     if (info.DataOffset <= mbxSize && info.Size <= mbxSize - info.DataOffset)
       ++got.Listed;
     else
@@ -280,8 +279,9 @@ void ReadIndexRecords(const TOEFiles& files, const std::u16string& idxName, uint
 
 }  // namespace
 
-// A failure in the .idx file ends the reading: the records read so far stay, the others stay
-// all-zero, and the failure is why the folder is incomplete.
+// A failure in the .idx file ends the reading: the records read so far stay, the others are read
+// from the .mbx file's own headers (the messages are there, only the index's facts are lost),
+// and the failure is why the folder is incomplete.
 bool TMBXReader::ReadIndexFile(TMessages& records) {
   const std::u16string idxName = IndexFileName(FFilename);
   if (!FFiles.Exists || !FFiles.Exists(idxName)) return false;
@@ -291,25 +291,33 @@ bool TMBXReader::ReadIndexFile(TMessages& records) {
   } catch (const std::exception&) {
     if (got.Stop.empty()) got.Stop = kOEIndexFileUnreadable;
   }
+  const size_t fromMbx = got.Filled < records.size() ? ReadHeaderFields(records, got.Filled) : 0;
+  const uint64_t read = got.Listed + fromMbx;
   // Both headers count the folder's messages; the larger count is the promise.
   const uint64_t mbxCount = FHeader.MsgCount();
-  if (const uint64_t counted = std::max(got.Count, mbxCount); got.Listed < counted) {
-    std::u16string_view cause = got.Stop;
-    if (cause.empty() && got.TextsPastEnd) cause = kOEIndexFileTextsPastEnd;
-    if (cause.empty() && got.Count > records.size()) cause = kOEMbxFewer;
-    if (cause.empty() && got.Count < mbxCount) cause = kOEIndexFileFewer;
-    if (cause.empty()) cause = kOEIndexFileDamaged;
-    FIncomplete = OEShortfall(got.Count >= mbxCount ? kOEIndexFileCounts : kOEHeaderCounts,
-                              counted, got.Listed, cause);
+  const uint64_t counted = std::max(got.Count, mbxCount);
+  std::u16string_view cause = got.Stop;
+  if (cause.empty() && got.TextsPastEnd) cause = kOEIndexFileTextsPastEnd;
+  if (cause.empty() && got.Count > records.size()) cause = kOEMbxFewer;
+  if (cause.empty() && got.Count < mbxCount) cause = kOEIndexFileFewer;
+  if (cause.empty()) cause = kOEIndexFileDamaged;
+  if (read < counted) {
+    FIncomplete = OEShortfall(got.Count >= mbxCount ? kOEIndexFileCounts : kOEHeaderCounts, counted,
+                              read, cause);
+  } else if (fromMbx > 0) {
+    FIncomplete = std::u16string(kOEReadWithoutIndex) + UIntToStr(fromMbx) + u" of them): ";
+    FIncomplete += cause;
   }
   return true;
 }
 
 // Without the .idx file the header of each message supplies sender, subject and date; values
 // are decoded and trimmed like every other header value.
-void TMBXReader::ReadHeaderFields(TMessages& records) {
+size_t TMBXReader::ReadHeaderFields(TMessages& records, size_t from) {
   const size_t n = std::min(records.size(), FMH.size());
-  for (size_t i = 0; i < n; ++i) {
+  size_t whole = 0;
+  for (size_t i = from; i < n; ++i) {
+    whole += WholeText(i) ? 1 : 0;
     const TMBX_MessageInfo& m = FMH[i];
     TMessageInfo info;
     TEMLHeader header;
@@ -325,6 +333,15 @@ void TMBXReader::ReadHeaderFields(TMessages& records) {
     info.Size = m.Header.MsgSize;
     records[i] = std::move(info);
   }
+  return whole;
+}
+
+bool TMBXReader::WholeText(size_t index) const {
+  const TMBX_MessageInfo& m = FMH[index];
+  uint64_t textSize = m.Header.MsgSize;
+  if (m.Header.TotalMsgSize >= TMBX_MsgHeader::kSize)
+    textSize = std::min<uint64_t>(textSize, m.Header.TotalMsgSize - TMBX_MsgHeader::kSize);
+  return TextInside(m.StartingOffset, textSize);
 }
 
 }  // namespace kv

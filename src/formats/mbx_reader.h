@@ -77,13 +77,18 @@ class TMBXReader : public TOEReader {
  private:
   std::u16string ReadRawHeader(size_t index);
   // Fills `records` from the .idx file, and FIncomplete when it cannot fill all that the .idx
-  // and .mbx headers count; false when the .idx file does not exist.
+  // and .mbx headers count; false when the .idx file does not exist. The records a damaged or
+  // short .idx file does not give are read from the .mbx file's own headers.
   bool ReadIndexFile(TMessages& records);
   // Whether the text of a message at `offset` with `size` bytes lies inside the .mbx file.
   bool TextInside(uint64_t offset, uint64_t size) const;
   // Offset of the first message marker in [from, to), 0 when there is none.
   uint64_t FindMarker(uint64_t from, uint64_t to);
-  void ReadHeaderFields(TMessages& records);
+  // Fills records `from` on from each message's own header; returns how many of them have their
+  // whole text in the file.
+  size_t ReadHeaderFields(TMessages& records, size_t from = 0);
+  // Whether message `index` of the walk lies inside the file whole.
+  bool WholeText(size_t index) const;
 
   TMBX_Header FHeader;
   std::vector<TMBX_MessageInfo> FMH;

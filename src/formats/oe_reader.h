@@ -91,8 +91,7 @@ inline constexpr std::u16string_view kOETextPastEnd =
 // end of the file, or sizes that lead nowhere.
 inline constexpr std::u16string_view kOEMessagesPastEnd =
     u"the remaining messages lie past the end of the file.";
-inline constexpr std::u16string_view kOEMessageHeadersDamaged =
-    u"the message headers are damaged.";
+inline constexpr std::u16string_view kOEMessageHeadersDamaged = u"the message headers are damaged.";
 // Why, for a .mbx file read through its .idx file.
 inline constexpr std::u16string_view kOEIndexFileUnreadable = u"the index file cannot be read.";
 inline constexpr std::u16string_view kOEIndexFileDamaged = u"the index file is damaged.";
@@ -104,6 +103,11 @@ inline constexpr std::u16string_view kOEIndexFileFewer =
     u"the index file counts fewer messages than the .mbx file.";
 inline constexpr std::u16string_view kOEMbxFewer =
     u"the .mbx file holds fewer messages than the index file counts.";
+
+// The messages a damaged or short .idx file does not give, read from the .mbx file alone: their
+// flags, account and server are lost. "... (<n> of them): <why>".
+inline constexpr std::u16string_view kOEReadWithoutIndex =
+    u"The messages the index file does not give were read from the .mbx file alone (";
 
 // "<who>counts <counted> messages, but only <read> could be read: <why>", "message" for one.
 std::u16string OEShortfall(std::u16string_view who, uint64_t counted, uint64_t read,

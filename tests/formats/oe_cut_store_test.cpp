@@ -93,14 +93,14 @@ TEST(DbxCutShort, EveryCutFailsWithTheCountsAndKeepsWhatLiesBeforeIt) {
   // then the text blocks: cuts before the blocks leave no message whole.
   const uint32_t lastBlock = L.Blocks[29].back();
   const std::vector<size_t> cuts = {
-      fixtures::kDbxHeaderSize + 100,             // inside the folder information
-      L.InfoObjects[12] + 5,                      // inside the message-info objects
-      L.RootNode + 100,                           // inside the root node
-      L.Nodes[2] + 10,                            // inside a node below it
-      L.IndexEnd,                                 // every structure but the texts
-      L.Blocks[10][1] + 3,                        // inside the header of a block
-      L.Blocks[14].back() + 16 + 2,               // inside the text of the last block
-      L.Blocks[20][0] + 16 + 64,                  // just after a whole block
+      fixtures::kDbxHeaderSize + 100,                 // inside the folder information
+      L.InfoObjects[12] + 5,                          // inside the message-info objects
+      L.RootNode + 100,                               // inside the root node
+      L.Nodes[2] + 10,                                // inside a node below it
+      L.IndexEnd,                                     // every structure but the texts
+      L.Blocks[10][1] + 3,                            // inside the header of a block
+      L.Blocks[14].back() + 16 + 2,                   // inside the text of the last block
+      L.Blocks[20][0] + 16 + 64,                      // just after a whole block
       lastBlock + 16 + BlockBytes(f, lastBlock) - 1,  // the last text byte missing
   };
   for (const size_t cut : cuts) {
@@ -116,8 +116,8 @@ TEST(DbxCutShort, EveryCutFailsWithTheCountsAndKeepsWhatLiesBeforeIt) {
       readWhole += inside;
     }
     const std::u16string_view why = cut < L.RootNode + fixtures::kDbxNodeBytes ? kOEIndexPastEnd
-                                    : cut < L.IndexEnd                          ? kOEIndexPartPastEnd
-                                                                                : kOETextPastEnd;
+                                    : cut < L.IndexEnd                         ? kOEIndexPartPastEnd
+                                                                               : kOETextPastEnd;
     MemoryFiles files;
     files.Files[u"f.dbx"] = f.Bytes.substr(0, cut);
     const TRead got = Read(files.Access(), u"f.dbx");
@@ -264,19 +264,21 @@ TEST(MbxCutShort, TheIndexNamesMessagesPastTheEndOfTheMbx) {
     files.Files[kMbx] = f.Mbx.substr(0, cut);
     files.Files[kIdx] = f.Idx;
     const TRead got = Read(files.Access(), kMbx);
-    EXPECT_EQ(got.Incomplete,
-              OEShortfall(kOEIndexFileCounts, 6, inside, kOEIndexFileTextsPastEnd));
+    EXPECT_EQ(got.Incomplete, OEShortfall(kOEIndexFileCounts, 6, inside, kOEIndexFileTextsPastEnd));
     // Every record the .idx file gives is kept, also of the messages whose text is gone.
     for (size_t i = 0; i < got.Records.size(); ++i) EXPECT_EQ(got.Records[i], all.Records[i]);
   }
 }
 
-TEST(MbxCutShort, AnIndexFileCutShortKeepsTheRecordsBeforeTheCut) {
+TEST(MbxCutShort, AnIndexFileCutShortKeepsItsRecordsAndTheMbxGivesTheOthers) {
   const MbxFolder f = SixMessages();
   MemoryFiles whole;
   whole.Files[kMbx] = f.Mbx;
   whole.Files[kIdx] = f.Idx;
   const TRead all = Read(whole.Access(), kMbx);
+  MemoryFiles alone;
+  alone.Files[kMbx] = f.Mbx;
+  const TRead mbxAlone = Read(alone.Access(), kMbx);
 
   for (const size_t record : {size_t(0), size_t(3), size_t(5)}) {
     for (const size_t into : {size_t(7), fixtures::kIdxFixedBytes + 2}) {
@@ -286,18 +288,28 @@ TEST(MbxCutShort, AnIndexFileCutShortKeepsTheRecordsBeforeTheCut) {
       files.Files[kMbx] = f.Mbx;
       files.Files[kIdx] = f.Idx.substr(0, cut);
       const TRead got = Read(files.Access(), kMbx);
-      EXPECT_EQ(got.Incomplete, OEShortfall(kOEIndexFileCounts, 6, record, kOEIndexFilePastEnd));
+      // Every message is there: those the index lost come from their own headers in the .mbx
+      // file, and the warning says so.
+      EXPECT_EQ(got.Incomplete, std::u16string(kOEReadWithoutIndex) +
+                                    std::u16string(1, char16_t(u'0' + 6 - record)) +
+                                    u" of them): " + std::u16string(kOEIndexFilePastEnd));
       ASSERT_EQ(got.Records.size(), 6u);
       for (size_t i = 0; i < record; ++i) EXPECT_EQ(got.Records[i], all.Records[i]) << i;
-      for (size_t i = record + 1; i < 6; ++i) EXPECT_EQ(got.Records[i], TMessageInfo{}) << i;
+      for (size_t i = record; i < 6; ++i) EXPECT_EQ(got.Records[i], mbxAlone.Records[i]) << i;
     }
   }
-  // An index file without its whole header is no index: the .mbx header's count is the promise.
+  // An index file without its whole header is no index: every message from the .mbx file.
   MemoryFiles stub;
   stub.Files[kMbx] = f.Mbx;
   stub.Files[kIdx] = f.Idx.substr(0, fixtures::kIdxHeaderBytes - 1);
+  const TRead noIndex = Read(stub.Access(), kMbx);
+  EXPECT_EQ(noIndex.Incomplete, std::u16string(kOEReadWithoutIndex) + u"6 of them): " +
+                                    std::u16string(kOEIndexFileDamaged));
+  EXPECT_EQ(noIndex.Records, mbxAlone.Records);
+  // Cut short as well: what neither file gives whole is missing, and the counts say so.
+  stub.Files[kMbx] = f.Mbx.substr(0, TextEnd(f, 3) + 2);
   EXPECT_EQ(Read(stub.Access(), kMbx).Incomplete,
-            OEShortfall(kOEHeaderCounts, 6, 0, kOEIndexFileDamaged));
+            OEShortfall(kOEHeaderCounts, 6, 4, kOEIndexFileDamaged));
 }
 
 TEST(MbxCutShort, TheIndexFileAndTheMbxDisagreeingOnTheCount) {
@@ -308,8 +320,12 @@ TEST(MbxCutShort, TheIndexFileAndTheMbxDisagreeingOnTheCount) {
   MemoryFiles files;
   files.Files[kMbx] = fewer.Mbx;
   files.Files[kIdx] = fewer.Idx;
-  EXPECT_EQ(Read(files.Access(), kMbx).Incomplete,
-            OEShortfall(kOEHeaderCounts, 3, 2, kOEIndexFileFewer));
+  // The message the index file leaves out is read from the .mbx file alone.
+  const TRead got = Read(files.Access(), kMbx);
+  EXPECT_EQ(got.Incomplete, std::u16string(kOEReadWithoutIndex) + u"1 of them): " +
+                                std::u16string(kOEIndexFileFewer));
+  ASSERT_EQ(got.Records.size(), 3u);
+  EXPECT_EQ(got.Records[2].Subject, u"s");
 
   more.SetIndexCount(5);  // and one of more
   const MbxFolder extra = more.Build();
@@ -366,8 +382,7 @@ bool WholeBefore(const std::string& file, uint32_t address, const TMessageInfo& 
                  size_t cut) {
   if (address == 0 || address + 12 + (GetU32(file, address + 4) & 0xFFFF) > cut) return false;
   std::set<uint32_t> seen;
-  for (uint32_t p = record.DataOffset; p != 0 && seen.insert(p).second;
-       p = GetU32(file, p + 12))
+  for (uint32_t p = record.DataOffset; p != 0 && seen.insert(p).second; p = GetU32(file, p + 12))
     if (p + 16 > cut || p + 16 + GetU32(file, p + 8) > cut) return false;
   return true;
 }

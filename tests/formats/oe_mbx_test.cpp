@@ -220,14 +220,18 @@ TEST(MbxReaderDamaged, BadIndexFiles) {
   wrong[3] = '8';  // "JMF8"
   files.Files[kIdx] = wrong;
   const TRead other = Read(files);
-  EXPECT_EQ(other.Incomplete, OEShortfall(kOEHeaderCounts, 3, 0, kOEIndexFileDamaged));
-  EXPECT_EQ(other.Reader->Messages(), TMessages(3));
+  // The messages are in the .mbx file: read from their own headers, with a warning.
+  EXPECT_EQ(other.Incomplete, std::u16string(kOEReadWithoutIndex) + u"3 of them): " +
+                                  std::u16string(kOEIndexFileDamaged));
+  ASSERT_EQ(other.Reader->Messages().size(), 3u);
+  EXPECT_EQ(other.Reader->Messages()[2].Subject, u"three");
 
   files.Files[kIdx] = f.Idx.substr(0, f.IdxRecords[1] + 100);  // ends inside record 2
   const TRead early = Read(files);
-  EXPECT_EQ(early.Incomplete, OEShortfall(kOEIndexFileCounts, 3, 1, kOEIndexFilePastEnd));
+  EXPECT_EQ(early.Incomplete, std::u16string(kOEReadWithoutIndex) + u"2 of them): " +
+                                  std::u16string(kOEIndexFilePastEnd));
   EXPECT_EQ(early.Reader->Messages()[0].Subject, u"one");
-  EXPECT_EQ(early.Reader->Messages()[2], TMessageInfo{});
+  EXPECT_EQ(early.Reader->Messages()[2].Subject, u"three");
 
   std::string longString = f.Idx;  // a string longer than the file
   PutU32(longString, f.IdxRecords[1] + fixtures::kIdxFixedBytes, 0xFFFFFFF0);
@@ -235,7 +239,7 @@ TEST(MbxReaderDamaged, BadIndexFiles) {
   const TRead cut = Read(files);
   EXPECT_EQ(cut.Incomplete, early.Incomplete);
   EXPECT_EQ(cut.Reader->Messages()[0].Subject, u"one");
-  EXPECT_EQ(cut.Reader->Messages()[2], TMessageInfo{});
+  EXPECT_EQ(cut.Reader->Messages()[2].ToInfo(), early.Reader->Messages()[2].ToInfo());
 
   std::string loop = f.Idx;  // every record names the first as the next
   for (uint32_t at : f.IdxRecords) {
@@ -252,7 +256,9 @@ TEST(MbxReaderDamaged, BadIndexFiles) {
   files.Files[kIdx] = "JM";
   const TRead stub = Read(files);
   EXPECT_EQ(stub.Incomplete, other.Incomplete);
-  EXPECT_EQ(stub.Reader->Messages(), TMessages(3));
+  ASSERT_EQ(stub.Reader->Messages().size(), 3u);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(stub.Reader->Messages()[i].ToInfo(), other.Reader->Messages()[i].ToInfo());
 }
 
 TEST(MbxReaderDamaged, BadMessageHeaders) {
