@@ -424,6 +424,36 @@ void TextSeeds(const fs::path& out) {
             "user_pref(\"mail.server.server1.port\", 995);\n"
             "user_pref(\"mail.server.server1.login_at_startup\", true);\n"
             "/* a comment */ pref(\"x\", -1);\n");
+  // A separator byte, then profiles.ini, prefs.js, folder names and a message, cut at "\x1F".
+  const std::string message = fx::EmlBuilder()
+                                  .MozillaStatus(1)
+                                  .Subject("=?utf-8?q?Gr=C3=BC=C3=9Fe?=")
+                                  .Date("Mon, 5 Jan 2015 10:20:30 +0100")
+                                  .Body("text\n")
+                                  .LineEnd("\n")
+                                  .Build();
+  for (const char* sep : {"\x00", "\x01"}) {
+    const bool windows = sep[0] == 0;
+    const std::string profile = windows
+                                    ? "C:\\\\Users\\\\a\\\\AppData\\\\Roaming\\\\Thunderbird\\\\p"
+                                    : "/home/a/.thunderbird/p";
+    WriteFile(
+        out / "collectors_profiles" / (windows ? "windows" : "linux"),
+        std::string(1, sep[0]) +
+            "[InstallAB]\nDefault=p\n[Profile0]\nName=default\nPath=p\nDefault=1\n\x1F" +
+            "user_pref(\"mail.root.none-rel\", \"[ProfD]Mail\");\n"
+            "user_pref(\"mail.server.server1.directory-rel\", \"[ProfD]Mail/Local Folders\");\n"
+            "user_pref(\"mail.server.server1.type\", \"none\");\n"
+            "user_pref(\"mail.server.server2.directory\", \"" +
+            profile + (windows ? "\\\\ImapMail\\\\imap" : "/ImapMail/imap") +
+            "\");\n"
+            "user_pref(\"mail.server.server2.type\", \"imap\");\n"
+            "user_pref(\"mail.server.server2.userName\", \"a\");\n"
+            "user_pref(\"mail.server.server3.directory-rel\", \"[ProfD]News/n\");\n"
+            "user_pref(\"mail.server.server3.type\", \"nntp\");\n\x1F"
+            "Sent\nINBOX\nDrafts\n&ANw-bersicht\nR&-D\nLists.2015\x1F" +
+            message);
+  }
   auto args = [](std::initializer_list<std::string_view> words) {
     std::string joined;
     for (std::string_view w : words) (joined += w) += '\0';
