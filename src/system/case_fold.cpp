@@ -1,5 +1,7 @@
 #include "system/case_fold.h"
 
+#include <algorithm>
+
 namespace kv {
 
 std::u16string FoldCase(std::u16string_view text) {
@@ -14,6 +16,16 @@ bool SameTextFold(std::u16string_view a, std::u16string_view b) {
     if (a[i] != b[i] && FoldCase(a[i]) != FoldCase(b[i])) return false;
   }
   return true;
+}
+
+bool NameBefore(std::u16string_view a, std::u16string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t x = FoldCase(a[i]), y = FoldCase(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 size_t FindFold(std::u16string_view text, std::u16string_view needle, size_t from) {

@@ -15,6 +15,10 @@ inline char16_t FoldCase(char16_t c) {
 }
 std::u16string FoldCase(std::u16string_view text);
 bool SameTextFold(std::u16string_view a, std::u16string_view b);
+// The order in which Windows lists the names of a folder: by their folded code units, a name
+// before the longer names it begins; names that fold alike by their own code units, so the
+// order is one whatever order the names came in.
+bool NameBefore(std::u16string_view a, std::u16string_view b);
 // Position of the first occurrence of `needle` in `text` at or after `from`, case folded;
 // npos when absent. An empty needle is found at `from`.
 size_t FindFold(std::u16string_view text, std::u16string_view needle, size_t from = 0);

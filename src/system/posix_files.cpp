@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/codepage.h"
 #include "base/error.h"
+#include "system/case_fold.h"
 
 namespace kv {
 namespace {
@@ -46,59 +50,78 @@ class TPosixReadStream final : public TFileReadStream {
   int FFd;
 };
 
+// A folder's entries in the order Windows lists them (NameBefore), whatever order the file
+// system keeps them in: a scan, a folder list and a tree are then the same on every file system
+// and in every run. The names are read at once; sizes are still fetched only when asked for.
 class TPosixFolderListing final : public IFolderListing {
  public:
   explicit TPosixFolderListing(DIR* dir) : FDir(dir) {
     struct stat st;
     if (::fstat(dirfd(FDir), &st) == 0) FId = {uint64_t(st.st_dev) + 1, uint64_t(st.st_ino)};
+    ReadAll();
   }
   ~TPosixFolderListing() override { ::closedir(FDir); }
   TFolderId Id() const override { return FId; }
 
   bool Next(TDirEntry& entry) override {
+    if (FNext >= FEntries.size()) return false;
+    FCurrent = &FEntries[FNext++];
+    entry.Name = FCurrent->Name;
+    entry.Attributes = PosixAttributes(FCurrent->IsFolder, FCurrent->Bytes);
+    return true;
+  }
+
+  int64_t Size() override {
+    if (!FCurrent || FCurrent->IsFolder) return 0;
+    if (FCurrent->KnownSize < 0) {
+      struct stat st;
+      FCurrent->KnownSize =
+          ::fstatat(dirfd(FDir), FCurrent->Bytes.c_str(), &st, 0) == 0 ? int64_t(st.st_size) : 0;
+    }
+    return FCurrent->KnownSize;
+  }
+
+ private:
+  struct TEntry {
+    std::string Bytes;  // the name as the file system holds it
+    std::u16string Name;
+    bool IsFolder = false;
+    int64_t KnownSize = -1;
+  };
+
+  void ReadAll() {
     for (;;) {
       errno = 0;
       struct dirent* d = ::readdir(FDir);
-      if (!d) return false;
+      if (!d) break;
       const char* n = d->d_name;
       if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      FName = n;
-      FKnownSize = -1;
-      bool folder = false;
+      TEntry e;
+      e.Bytes = n;
       if (d->d_type == DT_DIR) {
-        folder = true;
+        e.IsFolder = true;
       } else if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
         // Links are followed, like a Windows listing shows a junction's target kind.
         struct stat st;
         if (::fstatat(dirfd(FDir), n, &st, 0) == 0) {
-          folder = S_ISDIR(st.st_mode);
-          FKnownSize = folder ? 0 : int64_t(st.st_size);
+          e.IsFolder = S_ISDIR(st.st_mode);
+          e.KnownSize = e.IsFolder ? 0 : int64_t(st.st_size);
         } else {
-          FKnownSize = 0;  // a dangling link: an empty file
+          e.KnownSize = 0;  // a dangling link: an empty file
         }
       }
-      FIsFolder = folder;
-      NameToUtf16(FName, entry.Name);
-      entry.Attributes = PosixAttributes(folder, FName);
-      return true;
+      NameToUtf16(e.Bytes, e.Name);
+      FEntries.push_back(std::move(e));
     }
+    std::sort(FEntries.begin(), FEntries.end(),
+              [](const TEntry& a, const TEntry& b) { return NameBefore(a.Name, b.Name); });
   }
 
-  int64_t Size() override {
-    if (FIsFolder) return 0;
-    if (FKnownSize < 0) {
-      struct stat st;
-      FKnownSize = ::fstatat(dirfd(FDir), FName.c_str(), &st, 0) == 0 ? int64_t(st.st_size) : 0;
-    }
-    return FKnownSize;
-  }
-
- private:
   DIR* FDir;
   TFolderId FId;
-  std::string FName;
-  bool FIsFolder = false;
-  int64_t FKnownSize = -1;
+  std::vector<TEntry> FEntries;
+  size_t FNext = 0;
+  TEntry* FCurrent = nullptr;
 };
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/error.h"
 #include "base/windows_text.h"
+#include "system/case_fold.h"
 
 namespace kv {
 namespace {
@@ -66,38 +68,43 @@ TFolderId FolderIdOf(const std::wstring& longPath) {
           (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// A folder's entries in one order (NameBefore): NTFS lists them so already, but FAT, network
+// and other file systems do not.
 class TWindowsFolderListing final : public IFolderListing {
  public:
-  TWindowsFolderListing(HANDLE find, const WIN32_FIND_DATAW& first, TFolderId id)
-      : FFind(find), FData(first), FId(id) {}
-  ~TWindowsFolderListing() override { FindClose(FFind); }
+  TWindowsFolderListing(HANDLE find, const WIN32_FIND_DATAW& first, TFolderId id) : FId(id) {
+    WIN32_FIND_DATAW data = first;  // FindFirstFileExW already fetched the first entry
+    do {
+      const wchar_t* n = data.cFileName;
+      if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+      const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      FEntries.push_back(
+          {TDirEntry{FromWide(n), EntryAttributes(data.dwFileAttributes)},
+           folder ? 0 : int64_t((uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow)});
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& a, const TEntry& b) {
+      return NameBefore(a.Entry.Name, b.Entry.Name);
+    });
+  }
   TFolderId Id() const override { return FId; }
 
   bool Next(TDirEntry& entry) override {
-    for (;;) {
-      if (FPending) {
-        FPending = false;
-      } else if (!FindNextFileW(FFind, &FData)) {
-        return false;
-      }
-      const wchar_t* n = FData.cFileName;
-      if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
-      entry.Name = FromWide(n);
-      entry.Attributes = EntryAttributes(FData.dwFileAttributes);
-      return true;
-    }
+    if (FNext >= FEntries.size()) return false;
+    entry = FEntries[FNext++].Entry;
+    return true;
   }
 
-  int64_t Size() override {
-    if (FData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
-    return int64_t((uint64_t(FData.nFileSizeHigh) << 32) | FData.nFileSizeLow);
-  }
+  int64_t Size() override { return FNext > 0 ? FEntries[FNext - 1].Size : 0; }
 
  private:
-  HANDLE FFind;
-  WIN32_FIND_DATAW FData;
+  struct TEntry {
+    TDirEntry Entry;
+    int64_t Size = 0;
+  };
   TFolderId FId;
-  bool FPending = true;  // FindFirstFileExW already fetched the first entry
+  std::vector<TEntry> FEntries;
+  size_t FNext = 0;
 };
 
 }  // namespace

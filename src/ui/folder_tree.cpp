@@ -1,5 +1,6 @@
 #include "ui/folder_tree.h"
 
+#include "system/case_fold.h"
 #include "system/file_search.h"
 
 namespace kv {
@@ -9,7 +10,7 @@ namespace {
 TFolderNode* FindIn(const std::vector<std::unique_ptr<TFolderNode>>& nodes,
                     std::u16string_view text) {
   for (const auto& n : nodes) {
-    if (SameTextAscii(n->DisplayText, text)) return n.get();
+    if (SameTextFold(n->DisplayText, text)) return n.get();
     if (TFolderNode* found = FindIn(n->Children, text)) return found;
   }
   return nullptr;
@@ -64,6 +65,7 @@ void TFolderTree::Build(const TStringList& folders, std::u16string_view store, b
       if (!top) top = AddNode(nullptr, roots[size_t(r)].Caption, roots[size_t(r)].Path, entry);
       node = parent = top;
       const std::u16string_view below = PathBelowRoot(roots[size_t(r)], entry);
+      if (below.empty()) BindToItself(*top, entry);
       s = thunderbird ? RemoveSbd(below) : std::u16string(below);
       s = s.substr(0, 260);
     } else {
@@ -82,13 +84,14 @@ void TFolderTree::Build(const TStringList& folders, std::u16string_view store, b
       size_t end = s.find(sep, start);
       std::u16string_view segment = std::u16string_view(s).substr(start, end - start);
       start = end + 1;
+      const bool last = start >= s.size();
       if (segment.empty() && r >= 0) break;  // the root itself
       if (!node) {
         node = FindFolderNode(segment);
       } else {
         TFolderNode* child = nullptr;
         for (const auto& c : node->Children)
-          if (SameTextAscii(c->Segment, segment) || SameTextAscii(c->DisplayText, segment)) {
+          if (SameTextFold(c->Segment, segment) || SameTextFold(c->DisplayText, segment)) {
             child = c.get();
             break;
           }
@@ -99,9 +102,18 @@ void TFolderTree::Build(const TStringList& folders, std::u16string_view store, b
                        segment, entry);
         if (SameTextAscii(node->DisplayText, u"inbox")) FInbox = node;
       }
+      // A node made on the way to a deeper folder is bound to its own folder once it comes
+      // (a listing may give "Inbox.sbd" before "Inbox").
+      if (last) BindToItself(*node, entry);
       parent = node;
     }
   }
+}
+
+void TFolderTree::BindToItself(TFolderNode& node, const std::u16string& folder) {
+  if (node.BoundToItself) return;
+  node.BoundFolder = folder;
+  node.BoundToItself = true;
 }
 
 TFolderNode* TFolderTree::AddNode(TFolderNode* parent, std::u16string text,

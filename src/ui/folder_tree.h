@@ -19,6 +19,8 @@ namespace kv {
 struct TFolderNode {
   std::u16string DisplayText;
   std::u16string Segment;  // the path component it stands for, as written on disk
+  // Bound to the folder whose own path it stands for, not to one deeper that runs through it.
+  bool BoundToItself = false;
   std::u16string BoundFolder;
   TFolderNode* Parent = nullptr;
   int Row = 0;  // its place among its parent's children, or among the top-level nodes
@@ -40,7 +42,8 @@ class TFolderTree {
   void Clear();
 
   const std::vector<std::unique_ptr<TFolderNode>>& Roots() const { return FRoots; }
-  // The first node, depth first over all levels, whose text equals `text` ignoring ASCII case.
+  // The first node, depth first over all levels, whose text equals `text` ignoring case (as a
+  // Windows file system compares names: "Büro" is "BÜRO").
   TFolderNode* FindFolderNode(std::u16string_view text) const;
   // The node to show after a build: the last "Inbox" created, else the first top-level node.
   TFolderNode* ShownNode() const;
@@ -49,6 +52,7 @@ class TFolderTree {
  private:
   TFolderNode* AddNode(TFolderNode* parent, std::u16string text, std::u16string_view segment,
                        const std::u16string& folder);
+  static void BindToItself(TFolderNode& node, const std::u16string& folder);
 
   std::vector<std::unique_ptr<TFolderNode>> FRoots;
   TFolderNode* FInbox = nullptr;

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/codepage.h"
 #include "base/error.h"
@@ -193,6 +196,42 @@ TEST(FindFilesOnLinux, AgreesWithFind) {
   EXPECT_EQ(FindFiles(ctx, Utf8ToUtf16(root), u"*.eml", 0x1FF, nullptr, true, true), expected);
   EXPECT_EQ(GetFileSizeByName(ctx, Utf8ToUtf16(root + "/f1.sbd/B.EML")), 1);
   EXPECT_EQ(GetFileSizeByName(ctx, Utf8ToUtf16(root + "/f1.sbd/nothing")), -1);
+}
+
+TEST(LinuxPlatform, AFolderIsListedInTheOrderWindowsListsIt) {
+  // Made in an order of their own, so the file system's order is not the sorted one.
+  test::TTempTree tree;
+  const std::string root = tree.Folder("store");
+  const std::vector<std::string> made = {"b",         "Inbox.sbd", "A_x", "zeta", "Inbox",
+                                         "a",         "Ab",        "é",   "Z",    "Inbox.msf",
+                                         "Éa", "_under",    "10",  "9",    "Büro"};
+  for (size_t i = 0; i < made.size(); ++i) {
+    if (made[i] == "Inbox.sbd")
+      tree.Folder("store/" + made[i]);
+    else
+      tree.Write("store/" + made[i], std::string(i, 'x'));
+  }
+  TSystemContext ctx(MakeLinuxPlatform());
+  std::unique_ptr<IFolderListing> listing = ctx.Platform().ListFolder(Utf8ToUtf16(root));
+  ASSERT_TRUE(listing);
+  std::vector<std::u16string> names;
+  std::vector<int64_t> sizes;
+  TDirEntry e;
+  while (listing->Next(e)) {
+    names.push_back(e.Name);
+    sizes.push_back(listing->Size());
+  }
+  // Upper-case folded code units: "_" after the letters, "Ab" before "A_x", "é" as "É" and before the longer "Éa".
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"10", u"9", u"a", u"Ab", u"A_x", u"b", u"Büro",
+                                                u"Inbox", u"Inbox.msf", u"Inbox.sbd", u"Z", u"zeta",
+                                                u"_under", u"é", u"Éa"}));
+  // Each entry keeps its own size.
+  for (size_t i = 0; i < names.size(); ++i) {
+    const auto at = std::find(made.begin(), made.end(), Utf16ToUtf8(names[i]));
+    ASSERT_NE(at, made.end());
+    EXPECT_EQ(sizes[i], *at == "Inbox.sbd" ? 0 : int64_t(at - made.begin()))
+        << Utf16ToUtf8(names[i]);
+  }
 }
 
 }  // namespace

@@ -195,5 +195,31 @@ TEST(FolderTree, AFolderWhoseNameHasADotHoldsItsSubfolders) {
   EXPECT_EQ(tree.NodeCount(), 3u);
 }
 
+TEST(FolderTree, ANodeIsBoundToItsOwnFolderWhenItComesAfterItsSubfolders) {
+  // A file system that lists "Inbox.sbd" before "Inbox": the node made for the way to
+  // "Familie" shows Inbox's own messages once Inbox comes.
+  const std::u16string lf = u"/p/Mail/Local Folders/";
+  TFolderTree tree;
+  tree.Build({lf.substr(0, lf.size() - 1), lf + u"Inbox.sbd/Familie.sbd/Urlaub",
+              lf + u"Inbox.sbd/Familie", lf + u"Inbox", lf + u"BÜRO/x", lf + u"Büro"},
+             u"", true, u'/', {{lf, u"Local Folders", {}}});
+  ASSERT_EQ(tree.Roots().size(), 1u);
+  const TFolderNode& top = *tree.Roots()[0];
+  ASSERT_EQ(top.Children.size(), 2u);
+  const TFolderNode& inbox = *top.Children[0];
+  EXPECT_EQ(inbox.DisplayText, u"Inbox");
+  EXPECT_EQ(inbox.BoundFolder, lf + u"Inbox");
+  ASSERT_EQ(inbox.Children.size(), 1u);
+  EXPECT_EQ(inbox.Children[0]->BoundFolder, lf + u"Inbox.sbd/Familie");
+  EXPECT_EQ(inbox.Children[0]->Children[0]->BoundFolder, lf + u"Inbox.sbd/Familie.sbd/Urlaub");
+  // Letters beyond ASCII fold too: "Büro" and "BÜRO" are one node, bound to "Büro" itself.
+  EXPECT_EQ(top.Children[1]->BoundFolder, lf + u"Büro");
+  EXPECT_EQ(tree.NodeCount(), 6u);
+  // The root's own entry binds the top node even after the folders below it.
+  tree.Build({lf + u"Inbox", lf.substr(0, lf.size() - 1)}, u"", true, u'/',
+             {{lf, u"Local Folders", {}}});
+  EXPECT_EQ(tree.Roots()[0]->BoundFolder, lf.substr(0, lf.size() - 1));
+}
+
 }  // namespace
 }  // namespace kv

@@ -35,10 +35,10 @@ TEST(LiveViewer, AThunderbirdSubfolderShowsUnderItsMailbox) {
   Settle();
   const QStringList texts = TreeTexts(v->FolderTree());
   // Each account is a top node, named as Thunderbird names it; the IMAP folders by the server's
-  // names.
+  // names. Folders come in the order Windows lists them, on every file system.
   EXPECT_EQ(texts,
-            (QStringList{"Lokale Ordner", "  Sent", "  Büro", "  Inbox", "    Familie",
-                         "      Urlaub 2013", "    Work", "  Drafts", "  Trash",
+            (QStringList{"Lokale Ordner", "  Büro", "  Drafts", "  Inbox", "    Familie",
+                         "      Urlaub 2013", "    Work", "  Sent", "  Trash",
                          "clara.berg@imap.example.net", "  INBOX", "    Übersicht", "  Sent"}));
   // The last inbox of the tree is shown.
   EXPECT_EQ(v->FolderTree()->currentIndex().data().toString(), QStringLiteral("INBOX"));

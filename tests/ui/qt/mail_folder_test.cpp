@@ -122,8 +122,8 @@ TEST_F(MailFolder, AThunderbirdProfileShowsItsAccountsOnItsPageAndRefreshReadsIt
   EXPECT_EQ(v->ClientBar()->Highlighted(), 3);
   const QStringList tree = TreeTexts(v->FolderTree());
   EXPECT_EQ(tree,
-            (QStringList{"Lokale Ordner", "  Sent", "  Büro", "  Inbox", "    Familie",
-                         "      Urlaub 2013", "  Drafts", "  Trash", "clara.berg@imap.example.net",
+            (QStringList{"Lokale Ordner", "  Büro", "  Drafts", "  Inbox", "    Familie",
+                         "      Urlaub 2013", "  Sent", "  Trash", "clara.berg@imap.example.net",
                          "  INBOX", "    Übersicht", "  Sent"}));
 
   // Only the profile's folders went into the local history file, as a scan of the whole
