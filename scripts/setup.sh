@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Kolvane needs to build and test, only those that are missing.
 # setup.sh windows: also those of the Windows build (MinGW-w64, zlib for it, GoogleTest's
-# sources, wine64 to run the programs).
+# sources, wine64 to run the programs); setup.sh package: also those that make and check the
+# Debian package (scripts/package.sh).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -13,6 +14,11 @@ packages=(
   xvfb x11-apps x11-utils netpbm
   locales-all tzdata
 )
+if [ "${1:-}" = package ]; then
+  # scripts/package.sh: the validators of what the package installs, and what runs its checks.
+  packages+=(dpkg-dev appstream desktop-file-utils shared-mime-info libglib2.0-bin man-db mandoc
+             bash-completion)
+fi
 if [ "${1:-}" = windows ]; then
   packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64)
 fi
