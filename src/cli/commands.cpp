@@ -33,7 +33,6 @@ const std::vector<TCommandSpec>& CliCommands() {
        "machine's user, or of a user of an offline Windows tree, and appends every folder's new\n"
        "messages to the history file.\n"
        "\n"
-       "\n"
        "With --store CLIENT=PATH only the store at PATH is scanned, as that client keeps it: an\n"
        "Outlook Express store folder, a Windows Mail or Windows Live Mail store folder, a\n"
        "Thunderbird folder (with profiles.ini), profile folder (with prefs.js) or mail folder.\n"
@@ -51,7 +50,7 @@ const std::vector<TCommandSpec>& CliCommands() {
         {"user", "NAME", "the user of the Windows tree to scan (with --windows-root)", {}},
         {"store",
          "CLIENT=PATH",
-         "scan only this store of client oe, winmail, winlivemail or thunderbird (repeatable)",
+         "scan only this store of a client (oe, winmail, winlivemail, thunderbird); repeatable",
          {},
          true},
         {"out", "FILE", "the history file to append to (default: MACHINE_USER.qmr)", {}},

@@ -8,6 +8,7 @@
 #include "cli/cli_app.h"
 #include "system/linux_platform.h"
 #include "system/offline_windows_platform.h"
+#include "system/posix_files.h"
 
 namespace kv {
 
@@ -21,7 +22,9 @@ TCliEnvironment ProcessEnvironment(const char* argv0) {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) self = fs::absolute(argv0, ec);
-  env.ProgramFolder = self.parent_path().string();
+  // An installed program writes into the user's data folder, also when run as root.
+  if (!IsSystemProgramFolder(self.parent_path().string()))
+    env.ProgramFolder = self.parent_path().string();
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
     env.DataFolder = (fs::path(xdg) / "kolvane").string();
   else if (const char* home = std::getenv("HOME"); home && *home)

@@ -126,6 +126,14 @@ class TPosixFolderListing final : public IFolderListing {
 
 }  // namespace
 
+bool IsSystemProgramFolder(std::string_view folder) {
+  for (std::string_view system : {"/usr", "/bin", "/sbin", "/opt", "/snap"})
+    if (folder.substr(0, system.size()) == system &&
+        (folder.size() == system.size() || folder[system.size()] == '/'))
+      return true;
+  return false;
+}
+
 uint32_t PosixAttributes(bool isFolder, std::string_view name) {
   uint32_t attr = isFolder ? uint32_t(faDirectory) : 0u;
   if (!name.empty() && name[0] == '.') attr |= faHidden;

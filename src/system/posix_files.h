@@ -20,6 +20,11 @@ std::unique_ptr<IReadStream> OpenPosixFile(const std::string& path,
 std::unique_ptr<IFolderListing> ListPosixFolder(const std::string& path);
 std::optional<TFileStatus> PosixStatus(const std::string& path);
 
+// Whether a program in `folder` was installed for the whole system (below /usr, /bin, /sbin,
+// /opt, /snap): its folder is no place for a user's history file, even where it can be written
+// (a scan run as root).
+bool IsSystemProgramFolder(std::string_view folder);
+
 // Attributes of an entry on a POSIX file system: faDirectory for folders, faNormal for other
 // entries; faHidden is added for names beginning with ".", as such entries are hidden on Linux.
 uint32_t PosixAttributes(bool isFolder, std::string_view name);

@@ -87,7 +87,7 @@ TFileVersionFacts OwnVersionFacts() {
   f.Strings = {
       {u"ProductName", u"Kolvane"},
       {u"FileDescription", u"Kolvane mail history"},
-      {u"LegalCopyright", u"Copyright (C) 2026 the Kolvane authors"},
+      {u"LegalCopyright", u"Copyright (C) 2026 The Kolvane developers"},
       {u"CompanyName", u"Kolvane"},
       {u"InternalName", u"kolvane"},
       {u"OriginalFileName", u"kolvane"},

@@ -16,6 +16,7 @@
 #include "system/context.h"
 #include "system/file_search.h"
 #include "system/linux_platform.h"
+#include "system/posix_files.h"
 #include "system/session.h"
 #include "system/temp_tree.h"
 #include "system/user_facts.h"
@@ -202,8 +203,8 @@ TEST(LinuxPlatform, AFolderIsListedInTheOrderWindowsListsIt) {
   // Made in an order of their own, so the file system's order is not the sorted one.
   test::TTempTree tree;
   const std::string root = tree.Folder("store");
-  const std::vector<std::string> made = {"b",         "Inbox.sbd", "A_x", "zeta", "Inbox",
-                                         "a",         "Ab",        "é",   "Z",    "Inbox.msf",
+  const std::vector<std::string> made = {"b",  "Inbox.sbd", "A_x", "zeta", "Inbox",
+                                         "a",  "Ab",        "é",   "Z",    "Inbox.msf",
                                          "Éa", "_under",    "10",  "9",    "Büro"};
   for (size_t i = 0; i < made.size(); ++i) {
     if (made[i] == "Inbox.sbd")
@@ -221,7 +222,8 @@ TEST(LinuxPlatform, AFolderIsListedInTheOrderWindowsListsIt) {
     names.push_back(e.Name);
     sizes.push_back(listing->Size());
   }
-  // Upper-case folded code units: "_" after the letters, "Ab" before "A_x", "é" as "É" and before the longer "Éa".
+  // Upper-case folded code units: "_" after the letters, "Ab" before "A_x", "é" as "É" and before
+  // the longer "Éa".
   EXPECT_EQ(names, (std::vector<std::u16string>{u"10", u"9", u"a", u"Ab", u"A_x", u"b", u"Büro",
                                                 u"Inbox", u"Inbox.msf", u"Inbox.sbd", u"Z", u"zeta",
                                                 u"_under", u"é", u"Éa"}));
@@ -232,6 +234,13 @@ TEST(LinuxPlatform, AFolderIsListedInTheOrderWindowsListsIt) {
     EXPECT_EQ(sizes[i], *at == "Inbox.sbd" ? 0 : int64_t(at - made.begin()))
         << Utf16ToUtf8(names[i]);
   }
+}
+
+TEST(LinuxPlatform, SystemProgramFoldersAreNoPlaceForAHistoryFile) {
+  for (const char* folder : {"/usr/bin", "/usr", "/bin", "/sbin", "/opt/kolvane/bin", "/snap/x"})
+    EXPECT_TRUE(IsSystemProgramFolder(folder)) << folder;
+  for (const char* folder : {"/home/anna/kolvane", "/usr2/bin", "/tmp/usr", "/optical", ""})
+    EXPECT_FALSE(IsSystemProgramFolder(folder)) << folder;
 }
 
 }  // namespace
