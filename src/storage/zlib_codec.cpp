@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -32,22 +33,54 @@ bool StartsWithZlibHeader(std::string_view bytes) {
   return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0;
 }
 
+// A piece of the text past the first kThreadFrom bytes, deflated on its own: primed with the
+// 32 KB of text before it as its dictionary and ended on a byte boundary by a full flush (the
+// last one by the final block), so the pieces joined in order are one deflate stream that any
+// inflater reads, whichever thread made each.
+struct TPiece {
+  size_t Index = 0;
+  std::string Dictionary;
+  std::string Text;
+  bool Last = false;
+  size_t Length = 0;  // of the text
+  // Made by the deflating thread.
+  std::string Packed;
+  uLong Adler = 1;
+};
+
 struct TZlibWriter::TState {
-  z_stream Z{};
+  static constexpr size_t kBlock = 1 << 16;
+  static constexpr size_t kWindow = 32768;  // what deflate looks back at
+  static constexpr size_t kPieceBytes = 1 << 19;
+
+  z_stream Z{};  // the first kThreadFrom bytes: the zlib header and their deflate blocks
   std::vector<unsigned char> Block = std::vector<unsigned char>(kBlock);
   bool Open = false;
-  static constexpr size_t kBlock = 1 << 16;
-  static constexpr size_t kMaxQueued = 4;  // chunks waiting: bounds the memory, keeps both busy
-
   size_t Written = 0;  // bytes taken so far
-  // The deflating thread and what it is handed.
-  std::thread Worker;
+
+  // Past the first kThreadFrom bytes: the piece being filled, the 32 KB before it, and the
+  // Adler-32 of everything written so far (the stream's check, made of the pieces' own).
+  bool Pieces = false;
+  std::string Piece, Window;
+  size_t NextPiece = 0;
+  uLong Adler = 1;
+
+  // The deflating threads, the pieces they are handed, and those done but not yet written
+  // (they are written in order, by the thread that finds the next one done).
+  std::vector<std::thread> Workers;
+  bool NoThread = false;  // none could be had: pieces are deflated on the caller's thread
   std::mutex Lock;
   std::condition_variable Changed;
-  std::deque<std::string> Queue;
+  std::deque<TPiece> Queue;
+  std::map<size_t, TPiece> Done;
+  size_t InFlight = 0;  // handed over and not yet written
+  size_t NextWrite = 0;
+  bool Writing = false;
   bool Closing = false;
-  bool NoThread = false;  // none could be had: deflate runs on the caller's thread
   std::exception_ptr Failure;
+
+  // One piece for each thread and one waiting: the threads stay busy, memory stays small.
+  size_t MaxInFlight() const { return std::max<size_t>(Workers.size(), 1) + 1; }
 };
 
 TZlibWriter::TZlibWriter(TStream& destination)
@@ -59,16 +92,21 @@ TZlibWriter::TZlibWriter(TStream& destination)
 }
 
 TZlibWriter::~TZlibWriter() {
-  if (FState->Worker.joinable()) {
-    {
-      std::lock_guard<std::mutex> hold(FState->Lock);
-      FState->Closing = true;
-      FState->Queue.clear();
-    }
-    FState->Changed.notify_all();
-    FState->Worker.join();
-  }
+  StopWorkers(true);
   if (FState->Open) deflateEnd(&FState->Z);
+}
+
+void TZlibWriter::StopWorkers(bool drop) {
+  TState& st = *FState;
+  {
+    std::lock_guard<std::mutex> hold(st.Lock);
+    st.Closing = true;
+    if (drop) st.Queue.clear();  // a writer given up: what waits is not deflated
+  }
+  st.Changed.notify_all();
+  for (std::thread& t : st.Workers)
+    if (t.joinable()) t.join();
+  st.Workers.clear();
 }
 
 void TZlibWriter::Run(std::string_view bytes, int flush) {
@@ -92,84 +130,221 @@ void TZlibWriter::Run(std::string_view bytes, int flush) {
   } while (!bytes.empty());
 }
 
+namespace {
+
+void DeflatePiece(TPiece& piece) {
+  z_stream z{};
+  int rc = deflateInit2(&z, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+  if (rc != Z_OK) throw EZlibError(rc, ZMessage("deflateInit2", rc, z));
+  struct TDeflateEnd {
+    z_stream& Z;
+    ~TDeflateEnd() { deflateEnd(&Z); }
+  } end{z};
+  if (!piece.Dictionary.empty()) {
+    rc = deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(piece.Dictionary.data()),
+                              uInt(piece.Dictionary.size()));
+    if (rc != Z_OK) throw EZlibError(rc, ZMessage("deflateSetDictionary", rc, z));
+  }
+  piece.Packed.resize(deflateBound(&z, uLong(piece.Text.size())) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(piece.Text.data());
+  z.avail_in = uInt(piece.Text.size());
+  z.next_out = reinterpret_cast<Bytef*>(piece.Packed.data());
+  z.avail_out = uInt(piece.Packed.size());
+  const int flush = piece.Last ? Z_FINISH : Z_FULL_FLUSH;
+  do {
+    rc = deflate(&z, flush);
+    if (rc == Z_STREAM_ERROR || (rc == Z_BUF_ERROR && z.avail_out > 0))
+      throw EZlibError(rc, ZMessage("deflate", rc, z));
+    if (z.avail_out == 0) {  // deflateBound is a bound: this is not expected, but stays safe
+      const size_t used = piece.Packed.size();
+      piece.Packed.resize(used * 2);
+      z.next_out = reinterpret_cast<Bytef*>(piece.Packed.data() + used);
+      z.avail_out = uInt(piece.Packed.size() - used);
+    }
+  } while (piece.Last ? rc != Z_STREAM_END : (z.avail_in > 0 || z.avail_out == 0));
+  piece.Packed.resize(piece.Packed.size() - z.avail_out);
+  piece.Adler =
+      adler32(1, reinterpret_cast<const Bytef*>(piece.Text.data()), uInt(piece.Text.size()));
+  piece.Text = std::string();  // its memory goes back now, not when it is written
+  piece.Dictionary = std::string();
+}
+
+}  // namespace
+
+// Writes the pieces done in order, as long as the next one is there; the caller holds `hold`,
+// which is let go while a piece is written.
+void TZlibWriter::WriteDone(std::unique_lock<std::mutex>& hold) {
+  TState& st = *FState;
+  if (st.Writing) return;  // another thread writes, and will find this piece too
+  st.Writing = true;
+  for (auto next = st.Done.find(st.NextWrite); next != st.Done.end() && !st.Failure;
+       next = st.Done.find(st.NextWrite)) {
+    TPiece piece = std::move(next->second);
+    st.Done.erase(next);
+    hold.unlock();
+    std::exception_ptr failure;
+    try {
+      if (!piece.Packed.empty() &&
+          FDestination.Write(piece.Packed.data(), piece.Packed.size()) != piece.Packed.size())
+        throw EZlibError(Z_ERRNO, "the compressed stream could not be written whole");
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    hold.lock();
+    if (failure) {
+      st.Failure = failure;
+      st.Queue.clear();
+      st.Done.clear();
+      break;
+    }
+    st.Adler = adler32_combine(st.Adler, piece.Adler, z_off_t(piece.Length));
+    ++st.NextWrite;
+    --st.InFlight;
+  }
+  st.Writing = false;
+  st.Changed.notify_all();
+}
+
 void TZlibWriter::Work() {
   TState& st = *FState;
+  std::unique_lock<std::mutex> hold(st.Lock);
   for (;;) {
-    std::string chunk;
-    {
-      std::unique_lock<std::mutex> hold(st.Lock);
-      st.Changed.wait(hold, [&] { return !st.Queue.empty() || st.Closing; });
-      if (st.Queue.empty()) return;  // closing, everything deflated
-      chunk = std::move(st.Queue.front());
-      st.Queue.pop_front();
-    }
-    st.Changed.notify_all();
+    st.Changed.wait(hold, [&] { return !st.Queue.empty() || st.Closing || st.Failure; });
+    if (st.Failure || st.Queue.empty()) return;  // a failure, or closing with nothing left
+    TPiece piece = std::move(st.Queue.front());
+    st.Queue.pop_front();
+    hold.unlock();
+    std::exception_ptr failure;
     try {
-      Run(chunk, Z_NO_FLUSH);
+      DeflatePiece(piece);
     } catch (...) {
-      {
-        std::lock_guard<std::mutex> hold(st.Lock);
-        st.Failure = std::current_exception();
-        st.Queue.clear();
-      }
+      failure = std::current_exception();
+    }
+    hold.lock();
+    if (failure) {
+      st.Failure = failure;
+      st.Queue.clear();
       st.Changed.notify_all();  // a writer waiting for room learns of the failure
       return;
     }
+    const size_t index = piece.Index;
+    st.Done.emplace(index, std::move(piece));
+    WriteDone(hold);
   }
 }
 
-bool TZlibWriter::OnThisThread(size_t more) const {
-  const TState& st = *FState;
-  return !st.Worker.joinable() && (st.NoThread || st.Written + more <= kThreadFrom);
-}
-
-void TZlibWriter::Write(std::string_view bytes) {
-  if (!OnThisThread(bytes.size())) {
-    Write(std::string(bytes));  // a copy the thread can keep
-    return;
-  }
-  FState->Written += bytes.size();
-  if (!bytes.empty()) Run(bytes, Z_NO_FLUSH);
-}
-
-void TZlibWriter::Write(std::string&& bytes) {
-  if (OnThisThread(bytes.size())) {
-    Write(std::string_view(bytes));
-    return;
-  }
+// Hands the filled piece over: to a deflating thread, or deflated here when none can be had.
+void TZlibWriter::Dispatch(bool last) {
   TState& st = *FState;
-  st.Written += bytes.size();
-  if (!st.Worker.joinable()) {
+  TPiece piece;
+  piece.Index = st.NextPiece++;
+  piece.Dictionary = st.Window;
+  piece.Text = std::move(st.Piece);
+  piece.Length = piece.Text.size();
+  piece.Last = last;
+  st.Piece.clear();
+  // The window for the next piece: the last 32 KB of the text so far.
+  if (piece.Text.size() >= TState::kWindow) {
+    st.Window.assign(piece.Text, piece.Text.size() - TState::kWindow, TState::kWindow);
+  } else {
+    st.Window += piece.Text;
+    if (st.Window.size() > TState::kWindow) st.Window.erase(0, st.Window.size() - TState::kWindow);
+  }
+  if (st.Workers.empty() && !st.NoThread) {
+    const size_t count =
+        std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), 8));
     try {
-      st.Worker = std::thread([this] { Work(); });
+      for (size_t i = 0; i < count; ++i) st.Workers.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
-      st.NoThread = true;
-      Run(bytes, Z_NO_FLUSH);
-      return;
+      if (st.Workers.empty()) st.NoThread = true;
     }
   }
   std::unique_lock<std::mutex> hold(st.Lock);
-  st.Changed.wait(hold, [&] { return st.Queue.size() < TState::kMaxQueued || st.Failure; });
+  if (st.NoThread) {
+    ++st.InFlight;
+    hold.unlock();
+    DeflatePiece(piece);
+    hold.lock();
+    st.Done.emplace(piece.Index, std::move(piece));
+    WriteDone(hold);
+    if (st.Failure) std::rethrow_exception(st.Failure);
+    return;
+  }
+  st.Changed.wait(hold, [&] { return st.InFlight < st.MaxInFlight() || st.Failure; });
   if (st.Failure) std::rethrow_exception(st.Failure);
-  st.Queue.push_back(std::move(bytes));
+  ++st.InFlight;
+  st.Queue.push_back(std::move(piece));
   hold.unlock();
   st.Changed.notify_all();
 }
 
-void TZlibWriter::Finish() {
+// Takes bytes past the first kThreadFrom into pieces of kPieceBytes: where a piece ends depends
+// only on the text, so the stream is the same however the text arrives.
+void TZlibWriter::TakeIntoPieces(std::string_view bytes) {
   TState& st = *FState;
-  if (st.Worker.joinable()) {
-    {
-      std::lock_guard<std::mutex> hold(st.Lock);
-      st.Closing = true;
+  while (!bytes.empty()) {
+    if (st.Piece.empty()) st.Piece.reserve(TState::kPieceBytes);
+    const size_t room = TState::kPieceBytes - st.Piece.size();
+    const size_t n = std::min(room, bytes.size());
+    st.Piece.append(bytes.data(), n);
+    bytes.remove_prefix(n);
+    if (st.Piece.size() == TState::kPieceBytes) Dispatch(false);
+  }
+}
+
+void TZlibWriter::Write(std::string_view bytes) {
+  TState& st = *FState;
+  if (!st.Pieces) {
+    const size_t here = std::min(bytes.size(), kThreadFrom - st.Written);
+    if (here > 0) {
+      Run(bytes.substr(0, here), Z_NO_FLUSH);
+      // The 32 KB before the first piece are its dictionary.
+      st.Window.append(bytes.data(), here);
+      if (st.Window.size() > 2 * TState::kWindow)
+        st.Window.erase(0, st.Window.size() - TState::kWindow);
+      st.Written += here;
+      bytes.remove_prefix(here);
     }
-    st.Changed.notify_all();
-    st.Worker.join();
+    if (bytes.empty()) return;
+    // Past the first part: its deflate blocks end on a byte boundary, and the pieces follow.
+    Run({}, Z_FULL_FLUSH);
+    st.Adler = st.Z.adler;
+    deflateEnd(&st.Z);
+    st.Open = false;
+    if (st.Window.size() > TState::kWindow) st.Window.erase(0, st.Window.size() - TState::kWindow);
+    st.Pieces = true;
+  }
+  {
+    std::lock_guard<std::mutex> hold(st.Lock);
     if (st.Failure) std::rethrow_exception(st.Failure);
   }
-  Run({}, Z_FINISH);
-  deflateEnd(&st.Z);
-  st.Open = false;
+  st.Written += bytes.size();
+  TakeIntoPieces(bytes);
+}
+
+void TZlibWriter::Write(std::string&& bytes) { Write(std::string_view(bytes)); }
+
+void TZlibWriter::Finish() {
+  TState& st = *FState;
+  if (!st.Pieces) {
+    Run({}, Z_FINISH);
+    deflateEnd(&st.Z);
+    st.Open = false;
+    return;
+  }
+  Dispatch(true);
+  {
+    std::unique_lock<std::mutex> hold(st.Lock);
+    st.Changed.wait(hold, [&] { return st.InFlight == 0 || st.Failure; });
+  }
+  StopWorkers(false);
+  if (st.Failure) std::rethrow_exception(st.Failure);
+  // The stream's check: the Adler-32 of the whole text, high byte first.
+  const unsigned char check[4] = {
+      static_cast<unsigned char>(st.Adler >> 24), static_cast<unsigned char>(st.Adler >> 16),
+      static_cast<unsigned char>(st.Adler >> 8), static_cast<unsigned char>(st.Adler)};
+  if (FDestination.Write(check, sizeof check) != sizeof check)
+    throw EZlibError(Z_ERRNO, "the compressed stream could not be written whole");
 }
 
 void ZCompressStream(TStream& source, TStream& destination) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -30,14 +31,18 @@ void ZCompressStream(TStream& source, TStream& destination);
 void ZDecompressStream(TStream& source, TStream& destination);
 
 // Deflates the bytes written to it, as they come, into `destination` (from its position on),
-// with the codec's settings; Finish ends the zlib stream. The result is byte for byte
-// ZCompressStream's of the same bytes in one piece: deflate's output does not depend on how its
-// input arrives. Memory stays at zlib's own state, one output block and a few input chunks.
+// with the codec's settings; Finish ends the zlib stream.
 //
-// Once more than kThreadFrom bytes have come, deflate runs on a thread of its own while the
-// writer's caller makes the next bytes (deflate at the codec's level takes most of an append's
-// time); `destination` is then written from that thread, and must not be used by anybody else
-// until Finish returns. A failure there is raised by the next Write or by Finish.
+// The first kThreadFrom bytes are deflated on the caller's thread as one piece: a text of that
+// size or less gives byte for byte what one deflate of it gives. Beyond them the text is cut into
+// pieces of 512 KB at fixed places, deflated side by side on threads of their own (deflate at the
+// codec's level takes most of an append's time), each primed with the 32 KB before it as its
+// dictionary and ended on a byte boundary by a full flush; joined in order, with the Adler-32 of
+// the whole text at the end, they are one zlib stream with the codec's settings that every
+// inflater reads, within a fraction of a percent of one piece's size, and the same however the
+// text arrives. `destination` is then written from those threads, and must not be used by
+// anybody else until Finish returns. A failure there is raised by the next Write or by Finish.
+// Memory stays at a few pieces in flight.
 class TZlibWriter {
  public:
   static constexpr size_t kThreadFrom = size_t(1) << 20;
@@ -47,15 +52,17 @@ class TZlibWriter {
   TZlibWriter(const TZlibWriter&) = delete;
   TZlibWriter& operator=(const TZlibWriter&) = delete;
   void Write(std::string_view bytes);
-  // The same for bytes the writer may keep: no copy is made of them.
+  // The same for bytes the caller gives up.
   void Write(std::string&& bytes);
   void Finish();
 
  private:
-  // Whether `more` bytes are deflated here: no thread runs, and none is to start for them.
-  bool OnThisThread(size_t more) const;
   void Run(std::string_view bytes, int flush);
+  void TakeIntoPieces(std::string_view bytes);
+  void Dispatch(bool last);
   void Work();
+  void WriteDone(std::unique_lock<std::mutex>& hold);
+  void StopWorkers(bool drop);
   struct TState;
   std::unique_ptr<TState> FState;
   TStream& FDestination;

@@ -186,4 +186,23 @@ TEST(Interop, WeReadAFileOfGsfThatNeedsDifatSectors) {
 }
 
 }  // namespace
+TEST(Interop, PythonsZlibInflatesAFolderStreamDeflatedInPieces) {
+  std::string text;
+  for (uint32_t i = 0; text.size() < (4u << 20); ++i)
+    text += std::to_string(i) + ";Subject " + std::to_string(i * 7919 % 65537) + ";x\r\n";
+  TMemoryStream source(text), packed;
+  ZCompressStream(source, packed);
+  TScratchDir dir;
+  test::WriteFileBytes(dir.Path("packed.z"), packed.Bytes());
+  test::WriteFileBytes(dir.Path("plain.txt"), text);
+  std::string output;
+  ASSERT_EQ(test::RunCommand("/usr/bin/python3 -c \"import sys, zlib; "
+                             "a = zlib.decompress(open(sys.argv[1], 'rb').read()); "
+                             "print(a == open(sys.argv[2], 'rb').read(), len(a))\" " +
+                                 dir.Path("packed.z") + " " + dir.Path("plain.txt"),
+                             &output),
+            0);
+  EXPECT_EQ(output, "True " + std::to_string(text.size()) + "\n");
+}
+
 }  // namespace kv

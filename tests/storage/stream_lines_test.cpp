@@ -1,6 +1,7 @@
 // The history data file's stream codec and line helpers, with the faults mended here: a broken
 // zlib stream is reported instead of read as text, and text outside Windows-1252 survives.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "base/codepage.h"
 #include "base/error.h"
@@ -175,6 +176,57 @@ TEST(StreamCodec, TheStreamingWriterGivesTheWholeTextsBytes) {
   EXPECT_EQ(Decompressed(whole.Bytes()), text);
 }
 
+// Lines of a few shapes, as a folder's history holds them: compressible, not trivially so.
+std::string FolderLikeText(size_t bytes) {
+  std::string text;
+  for (uint32_t i = 0; text.size() < bytes; ++i)
+    text += std::to_string(i) + ";" + std::to_string(i * 2654435761u % 100003) +
+            ";Subject number " + std::to_string(i * 7919 % 65537) + ";sender" +
+            std::to_string(i % 500) + "@example.org;41234." + std::to_string(i % 97) + "\r\n";
+  return text;
+}
+
+// A text longer than the first part is deflated in pieces side by side: it stays one zlib stream
+// with the codec's header, that zlib's own one-call inflate reads whole, about as small as one
+// piece, and the same bytes however the text arrives.
+TEST(StreamCodec, ALongTextIsDeflatedInPiecesThatInflateAsOneStream) {
+  const std::string text = FolderLikeText(size_t(5.5 * (1 << 20)));
+  TMemoryStream source(text), packed;
+  ZCompressStream(source, packed);
+  const std::string bytes = packed.Bytes();
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(uint8_t(bytes[0]), 0x78);  // deflate, 32 KB window
+  EXPECT_EQ(uint8_t(bytes[1]), 0xDA);  // level 8 and above
+  EXPECT_EQ(Decompressed(bytes), text);
+  std::string plain(text.size(), '\0');
+  uLongf plainSize = uLongf(plain.size());
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                       reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size())),
+            Z_OK);
+  EXPECT_EQ(plainSize, text.size());
+  EXPECT_TRUE(plain == text);
+  // One deflate of the whole text at the same settings: the pieces are within 1% of it.
+  std::string one(compressBound(uLong(text.size())), '\0');
+  uLongf oneSize = uLongf(one.size());
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(one.data()), &oneSize,
+                      reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), 8),
+            Z_OK);
+  EXPECT_LE(double(bytes.size()), double(oneSize) * 1.01) << bytes.size() << " vs " << oneSize;
+  EXPECT_NE(bytes, one.substr(0, oneSize));  // pieced indeed
+  // The first megabyte's part alone is what one deflate gives.
+  TMemoryStream firstPart(text.substr(0, TZlibWriter::kThreadFrom)), firstPacked;
+  ZCompressStream(firstPart, firstPacked);
+  EXPECT_EQ(Decompressed(firstPacked.Bytes()), text.substr(0, TZlibWriter::kThreadFrom));
+  for (size_t piece : {size_t(1) << 20, size_t(65536) + 7, size_t(3) << 20}) {
+    TMemoryStream out;
+    TZlibWriter writer(out);
+    for (size_t at = 0; at < text.size(); at += piece)
+      writer.Write(std::string(text.substr(at, piece)));
+    writer.Finish();
+    EXPECT_TRUE(out.Bytes() == bytes) << piece;
+  }
+}
+
 // A stream that takes `room` bytes, then fails as a full disk does.
 class TFullStream final : public TStream {
  public:
@@ -255,11 +307,14 @@ TEST(StreamLines, LinesLongerThanABlockAndBreaksAtEveryBlockEnd) {
   }
   TMemoryStream source(text);
   TStoredLines stored;
-  ASSERT_EQ(stored.Load(source, [](TStream& from, TStream& to) {
-    std::string bytes = from.ReadRest();
-    for (size_t at = 0, step = 1; at < bytes.size(); at += step, step = step * 3 % 70001 + 1)
-      to.Write(bytes.data() + at, std::min(step, bytes.size() - at));
-  }), TLinesResult::lrComplete);
+  ASSERT_EQ(stored.Load(source,
+                        [](TStream& from, TStream& to) {
+                          std::string bytes = from.ReadRest();
+                          for (size_t at = 0, step = 1; at < bytes.size();
+                               at += step, step = step * 3 % 70001 + 1)
+                            to.Write(bytes.data() + at, std::min(step, bytes.size() - at));
+                        }),
+            TLinesResult::lrComplete);
   ASSERT_EQ(stored.size(), lines.size());
   for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(stored.Text(i), lines[i]) << i;
 }
