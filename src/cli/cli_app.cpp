@@ -12,7 +12,6 @@
 #include "cli/export_row.h"
 #include "cli/export_rows.h"
 #include "cli/folder_row.h"
-#include "cli/history_file.h"
 #include "cli/list_row.h"
 #include "cli/new_file.h"
 #include "cli/output_file.h"
@@ -23,6 +22,7 @@
 #include "storage/storage_file.h"
 #include "storage/zlib_codec.h"
 #include "ui/client_pages.h"
+#include "ui/history_file.h"
 #include "ui/sort.h"
 #include "ui/viewer.h"
 
