@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   python3-olefile libgsf-bin
   qt6-base-dev qt6-svg-dev fonts-dejavu-core
-  xvfb x11-apps x11-utils netpbm
+  xvfb x11-apps x11-utils netpbm xdotool dbus-daemon python3-dbus at-spi2-core
   locales-all tzdata
 )
 if [ "${1:-}" = package ]; then

@@ -4,22 +4,32 @@
 
 namespace kv {
 
-std::vector<std::u16string> JoinCommandLine(
-    const std::vector<std::u16string>& args,
-    const std::function<bool(const std::u16string&)>& exists) {
-  std::vector<std::u16string> paths;
-  std::u16string pending;
-  for (const auto& arg : args) {
-    pending += arg;
-    pending += u' ';
-    std::u16string candidate = pending;
-    while (!candidate.empty() && candidate.back() == u' ') candidate.pop_back();
-    if (!candidate.empty() && exists(candidate)) {
-      paths.push_back(Trim(candidate));
-      pending.clear();
+TCommandLineFiles JoinCommandLine(const std::vector<std::u16string>& args,
+                                  const std::function<bool(const std::u16string&)>& exists) {
+  TCommandLineFiles files;
+  auto joined = [&args](size_t first, size_t end) {
+    std::u16string text;
+    for (size_t i = first; i < end; ++i) text += (i > first ? u" " : u"") + args[i];
+    return Trim(text);
+  };
+  size_t start = 0;  // the first argument since the last path taken
+  for (size_t end = 1; end <= args.size(); ++end) {
+    for (size_t first = start; first < end; ++first) {
+      std::u16string candidate = joined(first, end);
+      if (candidate.empty() || !exists(candidate)) continue;
+      if (first > start) files.Dropped.push_back(joined(start, first));
+      files.Paths.push_back(std::move(candidate));
+      start = end;
+      break;
     }
   }
-  return paths;
+  if (std::u16string rest = joined(start, args.size()); !rest.empty())
+    files.Dropped.push_back(std::move(rest));
+  return files;
+}
+
+std::u16string NoSuchFileText(std::u16string_view dropped) {
+  return std::u16string(dropped) + u": no such file";
 }
 
 std::u16string FileViewerCaption(std::u16string_view path, bool keepExtension, char16_t sep) {
@@ -53,12 +63,12 @@ std::u16string FileDoesNotExistText(std::u16string_view path) {
   return u"File " + std::u16string(path) + u" does not exist.";
 }
 
-std::u16string CannotOpenFileText(std::u16string_view path) {
-  return u"Cannot open file " + std::u16string(path) + u".";
-}
-
 std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason) {
-  return u"Cannot open file " + std::u16string(path) + u": " + std::u16string(reason);
+  const std::u16string named = u"\"" + std::u16string(path) + u"\": ";
+  if (reason.starts_with(named) && reason.size() > named.size()) reason.remove_prefix(named.size());
+  std::u16string text = u"Cannot open file " + std::u16string(path) + u".";
+  if (!reason.empty()) text += u"\n" + std::u16string(reason);
+  return text;
 }
 
 }  // namespace kv

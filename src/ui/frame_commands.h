@@ -12,12 +12,19 @@
 
 namespace kv {
 
-// The arguments joined with blanks into paths: arguments accumulate, each followed by a blank,
-// until the accumulated text (trailing blanks ignored) names an existing file; that path is
-// taken and the next one starts. What is left at the end names no file and is dropped.
-std::vector<std::u16string> JoinCommandLine(
-    const std::vector<std::u16string>& args,
-    const std::function<bool(const std::u16string&)>& exists);
+// The arguments joined with blanks into paths, since a path with blanks may come split into
+// several: each argument ends the longest run of the arguments since the last path taken that,
+// joined with blanks, names an existing file; that path is taken. Arguments before such a run,
+// and those left at the end, name no file: each such stretch is dropped whole, as one text, so
+// it cannot swallow a path that follows it.
+struct TCommandLineFiles {
+  std::vector<std::u16string> Paths;
+  std::vector<std::u16string> Dropped;
+};
+TCommandLineFiles JoinCommandLine(const std::vector<std::u16string>& args,
+                                  const std::function<bool(const std::u16string&)>& exists);
+// The line a dropped stretch of the command line gets on stderr, after the program's name.
+std::u16string NoSuchFileText(std::u16string_view dropped);
 
 // The caption of a viewer of a file: its name without the folder, and without its extension
 // unless `keepExtension` (a file opened by the open-path event keeps it). `sep` is the
@@ -40,7 +47,8 @@ TBarPopup BarPopupFor(const TWindowBarModel& bar);
 
 // The texts of the error boxes.
 std::u16string FileDoesNotExistText(std::u16string_view path);
-std::u16string CannotOpenFileText(std::u16string_view path);
+// "Cannot open file %s." and, on a line of its own, the reason. A reason that begins by naming
+// the file in quotes, as the storage's errors do, does not name it twice.
 std::u16string CannotOpenFileText(std::u16string_view path, std::u16string_view reason);
 
 }  // namespace kv

@@ -1,5 +1,7 @@
 #include "ui/viewer.h"
 
+#include <algorithm>
+
 #include "storage/data_file_layout.h"
 #include "storage/property_helpers.h"
 #include "storage/storage_file.h"
@@ -9,6 +11,7 @@
 #include "system/file_search.h"
 #include "system/path.h"
 #include "system/user_facts.h"
+#include "ui/history_file.h"
 
 namespace kv {
 
@@ -126,12 +129,18 @@ void TViewerController::ScanFolders() {
   }
   if (FFilename.empty()) FFilename = DefaultDataFile();
   FLastScan.clear();
+  FNoStoreFound = false;
   if (FNamedStores.empty()) {
     for (auto& page : FPages) FLastScan.push_back(ScanStore(page, u""));
   } else {
     for (const TNamedStore& named : FNamedStores)
       FLastScan.push_back(ScanStore(FPages.at(size_t(named.Page)), named.Path));
   }
+  // A store that could not be read is named in the scan's warnings; only a scan that found
+  // nothing at all would leave an empty viewer unexplained.
+  FNoStoreFound = std::all_of(FLastScan.begin(), FLastScan.end(), [](const TScanReport& r) {
+    return r.Stores.empty() && r.StoreProblems.empty() && r.Folders == 0;
+  });
 }
 
 TScanReport TViewerController::ScanStore(TClientPage& page, std::u16string_view named) {
@@ -199,9 +208,15 @@ std::u16string ScanStepText(const TScanStep& step) {
 
 void TViewerController::OpenFile(std::u16string_view fileName) {
   TGuard splash(ShowSplash, HideSplash);
+  const std::u16string file(fileName);  // may view the name replaced below
+  // Whatever cannot be read fails here with its reason: the load itself takes a file it cannot
+  // open, or a folder, for a file that is no compound file and shows it empty.
+  const bool historyFile = ReadableHistoryFile(file);
   TChange rows(*this, TViewChange::vcRows);
   LeaveAcrossFolders();
-  FFilename = std::u16string(fileName);
+  FFilename = file;
+  FForeignFile = !historyFile;
+  FNoStoreFound = false;
   for (auto& page : FPages) page.Collector->LoadFromStorage(FFilename, ZDecompressStream);
   ChoosePage();
 }
@@ -234,6 +249,13 @@ void TViewerController::ShowClientPage() {
   LeaveAcrossFolders();
   FCurrentPage = FBarSelection;
   BuildFolderTree();
+  // The box's text with "All folders" ticked: the rows would be the new page's folder filtered
+  // by a search that never ran over it, none at all.
+  const std::u16string trimmed = Trim(FSearchText);
+  if (FSearchAllFolders && !trimmed.empty()) {
+    TGuard busy(ShowBusy, HideBusy);
+    SearchAcrossFolders(trimmed);
+  }
 }
 
 void TViewerController::BuildFolderTree() {
@@ -390,7 +412,14 @@ void TViewerController::LeaveAcrossFolders() {
 }
 
 std::u16string TViewerController::StatusText() const {
-  return IntToStr(int64_t(FRows.size())) + u" messages";
+  std::u16string text = IntToStr(int64_t(FRows.size())) + u" messages";
+  if (FForeignFile) text += u" \u2014 not a history file";
+  return text;
+}
+
+std::u16string TViewerController::EmptyListText() const {
+  if (!FNoStoreFound || !FRows.empty()) return {};
+  return u"No mail store found for user " + FContext.Facts().CurrentUserName;
 }
 
 void TViewerController::WriteHeader(TStructuredStorage& root, std::u16string_view, bool) {

@@ -118,6 +118,9 @@ class TViewerController {
   // Appends every folder of every page to the data file, leaving the pages, tree and rows
   // empty: what a scan without a window needs. LastScan() tells what it did.
   void Scan();
+  // Shows the history file `fileName`. One that cannot be read (a folder, no permission, a
+  // damaged compound file) raises EKolvaneError naming why, before anything shown changes. A
+  // file that is not a history file shows no folders, and the status says so.
   void OpenFile(std::u16string_view fileName);
 
   // The data file a scan writes: "%s_%s.qmr" of the upper-cased machine and user names in the
@@ -130,7 +133,9 @@ class TViewerController {
   const std::u16string& DataFile() const { return FFilename; }
 
   // Commands.
-  void SelectPage(int page);                   // the client bar's choice
+  // The client bar's choice. With "All folders" ticked and a search text, the search runs over
+  // the new page's folders.
+  void SelectPage(int page);
   void ChooseFolder(const TFolderNode* node);  // the folder tree's choice; none does nothing
   void Search(std::u16string_view text);       // sets the search text and runs the search
   void SortByColumn(int column);               // a header click
@@ -182,7 +187,12 @@ class TViewerController {
   const TSortState& Sort() const { return FSort; }
   const std::u16string& SearchText() const { return FSearchText; }
   const TStringList& SearchHistory() const { return FSearchHistory; }
+  // "%d messages", and "not a history file" beside the count while the open file is none.
   std::u16string StatusText() const;
+  bool ShowsForeignFile() const { return FForeignFile; }
+  // Why the list is empty when a scan found nothing to read: "No mail store found for user %s"
+  // once the last scan found no store of any client. Empty otherwise.
+  std::u16string EmptyListText() const;
   const std::vector<TScanReport>& LastScan() const { return FLastScan; }
   const TLocale& Locale() const { return FLocale; }
 
@@ -228,6 +238,8 @@ class TViewerController {
   TRecordStore FFound;                       // the matches of a search over all folders
   const TFolderNode* FReturnNode = nullptr;  // the node shown before it
   std::vector<TScanReport> FLastScan;
+  bool FNoStoreFound = false;  // the last scan found no store of any client
+  bool FForeignFile = false;   // the open file is not a history file
   std::vector<TNamedStore> FNamedStores;
   std::vector<std::pair<size_t, TViewListener>> FListeners;
   size_t FNextListener = 1;

@@ -180,6 +180,33 @@ TEST_F(Views, SearchOverAllFoldersListsMatchesWithTheirFolderUntilAFolderIsChose
   EXPECT_EQ(v->SearchHistory(), (TStringList{u"REPORT"}));
 }
 
+TEST_F(Views, WithAllFoldersTickedAnotherPageIsSearchedWholeToo) {
+  v->OpenLocal();
+  v->SetSearchAllFolders(true);
+  v->Search(u"work");
+  EXPECT_EQ(v->RowCount(), 0u);
+  v->SelectPage(3);
+  EXPECT_EQ(v->CurrentPage(), 3);
+  EXPECT_TRUE(v->RowsSpanAllFolders());
+  EXPECT_EQ(Ids(), (std::vector<std::u16string>{u"w1"}));
+  EXPECT_EQ(CellText(v->RowRecord(0), lcFolder, v->Locale()), u"Work");
+
+  v->Search(u"o");  // every message: the sender's address has one
+  EXPECT_EQ(Ids(), (std::vector<std::u16string>{u"w1", u"t1"}));
+  v->SelectPage(0);
+  EXPECT_EQ(Ids(), (std::vector<std::u16string>{u"s1", u"i2", u"i3", u"i1"}));
+  EXPECT_EQ(v->SearchHistory(), (TStringList{u"work", u"o"}));  // no search of its own
+  // Choosing a folder still returns to that one folder.
+  v->ChooseFolder(v->Tree().FindFolderNode(u"Sent"));
+  EXPECT_FALSE(v->RowsSpanAllFolders());
+
+  // Not ticked, a page shows its first folder, waiting for a search.
+  v->SetSearchAllFolders(false);
+  v->SelectPage(3);
+  EXPECT_FALSE(v->RowsSpanAllFolders());
+  EXPECT_EQ(v->SelectedNode()->DisplayText, u"Inbox");
+}
+
 TEST(SearchKey, OnlyAPlainEnterSearches) {
   EXPECT_TRUE(IsSearchKey(13, false, false, false));
   EXPECT_FALSE(IsSearchKey(13, true, false, false));

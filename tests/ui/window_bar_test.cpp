@@ -132,15 +132,24 @@ TEST(WindowBar, ThePopUpActsOnTheButtonUnderTheLastPress) {
   EXPECT_EQ(bar.HotButtonIndex(), -1);
 }
 
-TEST(FrameCommands, TheCommandLineIsRejoinedIntoExistingPaths) {
-  const std::set<std::u16string> files{u"C:\\My Data\\A_B.qmr", u"/tmp/x.qmr"};
+TEST(FrameCommands, TheCommandLineIsRejoinedIntoExistingPathsAndWhatNamesNoFileIsDropped) {
+  const std::set<std::u16string> files{u"C:\\My Data\\A_B.qmr", u"/tmp/x.qmr", u"Data\\A_B.qmr"};
   auto exists = [&](const std::u16string& p) { return files.count(p) > 0; };
-  EXPECT_EQ(JoinCommandLine({u"C:\\My", u"Data\\A_B.qmr"}, exists),
-            (std::vector<std::u16string>{u"C:\\My Data\\A_B.qmr"}));
-  EXPECT_EQ(JoinCommandLine({u"/tmp/x.qmr", u"nothing", u"C:\\My", u"Data\\A_B.qmr"}, exists),
-            (std::vector<std::u16string>{u"/tmp/x.qmr"}));  // "nothing" swallows what follows
-  EXPECT_TRUE(JoinCommandLine({u"missing.qmr"}, exists).empty());
-  EXPECT_TRUE(JoinCommandLine({}, exists).empty());
+  using TPaths = std::vector<std::u16string>;
+  auto join = [&](const TPaths& args) { return JoinCommandLine(args, exists); };
+  // The longest run of arguments that names a file wins over its last argument alone.
+  EXPECT_EQ(join({u"C:\\My", u"Data\\A_B.qmr"}).Paths, TPaths{u"C:\\My Data\\A_B.qmr"});
+  EXPECT_TRUE(join({u"C:\\My", u"Data\\A_B.qmr"}).Dropped.empty());
+  // What names no file is dropped as one text, and does not swallow the paths that follow.
+  const TCommandLineFiles mixed =
+      join({u"/tmp/x.qmr", u"no", u"thing", u"C:\\My", u"Data\\A_B.qmr", u"gone.qmr"});
+  EXPECT_EQ(mixed.Paths, (TPaths{u"/tmp/x.qmr", u"C:\\My Data\\A_B.qmr"}));
+  EXPECT_EQ(mixed.Dropped, (TPaths{u"no thing", u"gone.qmr"}));
+  EXPECT_EQ(join({u"missing.qmr"}).Dropped, TPaths{u"missing.qmr"});
+  EXPECT_TRUE(join({u"missing.qmr"}).Paths.empty());
+  EXPECT_TRUE(join({}).Paths.empty());
+  EXPECT_TRUE(join({}).Dropped.empty());
+  EXPECT_EQ(NoSuchFileText(u"no thing"), u"no thing: no such file");
 }
 
 TEST(FrameCommands, CaptionsVisibilityAndErrorTexts) {
@@ -156,8 +165,13 @@ TEST(FrameCommands, CaptionsVisibilityAndErrorTexts) {
   EXPECT_FALSE(GettingStartedVisible(2, TMDIAction::mdiClose));
 
   EXPECT_EQ(FileDoesNotExistText(u"/x.qmr"), u"File /x.qmr does not exist.");
-  EXPECT_EQ(CannotOpenFileText(u"/x.qmr"), u"Cannot open file /x.qmr.");
-  EXPECT_EQ(CannotOpenFileText(u"/x.qmr", u"locked"), u"Cannot open file /x.qmr: locked");
+  // The reason on a line of its own, without the file's name a second time.
+  EXPECT_EQ(CannotOpenFileText(u"/x.qmr", u"locked"), u"Cannot open file /x.qmr.\nlocked");
+  EXPECT_EQ(CannotOpenFileText(u"/x.qmr", u"\"/x.qmr\": a FAT sector lies past the end"),
+            u"Cannot open file /x.qmr.\na FAT sector lies past the end");
+  EXPECT_EQ(CannotOpenFileText(u"/x.qmr", u"\"/y.qmr\": locked"),
+            u"Cannot open file /x.qmr.\n\"/y.qmr\": locked");
+  EXPECT_EQ(CannotOpenFileText(u"/x.qmr", u""), u"Cannot open file /x.qmr.");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/text.h"
@@ -284,7 +285,9 @@ void Twnd_zof_Main::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (FShownOnce) return;
   FShownOnce = true;
-  OpenCommandLine();
+  // From the event loop, as a file chosen in the open dialog: the window is shown by then, and
+  // its error boxes have a window to stand over.
+  QTimer::singleShot(0, this, &Twnd_zof_Main::OpenCommandLine);
 }
 
 void Twnd_zof_Main::closeEvent(QCloseEvent* event) {

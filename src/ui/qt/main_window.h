@@ -55,19 +55,22 @@ class Twnd_zof_Main : public QMainWindow {
   void SetLocalDataFile(std::function<std::u16string(const TStartupFacts&)> rule) {
     FLocalDataFile = std::move(rule);
   }
-  // The command line, opened when the window is first shown.
+  // The command line, opened once the window is first shown, as the open dialog's choice is.
   void SetCommandLine(std::vector<std::u16string> args) { FCommandLine = std::move(args); }
   // The address the logo opens.
   void SetHomepage(QUrl url) { FHomepage = std::move(url); }
 
   // The commands.
   Tmdi_zof_Viewer* OpenLocal();
+  // A viewer for each file, captioned by its name without extension. A file that does not
+  // exist or cannot be read is named in an error box (a reason beneath), and no viewer stays.
   void OpenFile(const std::vector<std::u16string>& files);
   Tmdi_zof_Viewer* OpenFile(const std::u16string& file);  // keeps the extension in the caption
   // A local viewer over the offline Windows tree at `root` seen as `user` (empty: its only user).
   Tmdi_zof_Viewer* OpenWindowsTree(const std::string& root, const std::u16string& user);
   // A local viewer whose scans read only `folder`, taken as the store of client page `page`.
   Tmdi_zof_Viewer* OpenMailFolder(int page, const std::u16string& folder);
+  // Opens the files the command line names; what names no file gets a line on stderr.
   void OpenCommandLine();
   void Refresh();
   void CloseActive();
@@ -89,6 +92,8 @@ class Twnd_zof_Main : public QMainWindow {
   std::function<QString(const QStringList& users)> OnChooseUser;
   std::function<QString(const QStringList& clients)> OnChooseClient;
   std::function<void(const QUrl&)> OnOpenUrl;
+  // A line about the command line, for stderr (none set: written there, after "kolvane: ").
+  std::function<void(const QString& line)> OnCommandLineWarning;
 
   // The parts, for tests.
   TMDIButtonGroup* Bar() const { return FBar; }
@@ -127,6 +132,8 @@ class Twnd_zof_Main : public QMainWindow {
   // A viewer captioned as the local one, writing the local data file, over `context`.
   Tmdi_zof_Viewer* ShowLocalChild(const QString& hint, const TSystemContext& context);
   void Open();
+  // The one way a file is opened in a viewer, whoever names it.
+  Tmdi_zof_Viewer* OpenFileViewer(const std::u16string& path, bool keepExtension);
   Tmdi_zof_Viewer* ActiveViewer() const;
   void FillWindowList();
   void Tile(bool aboveEachOther);

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "base/mail_clients.h"
@@ -30,6 +31,11 @@ namespace {
 bool IsFile(const std::u16string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
+bool Exists(const std::u16string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(path), ec);
 }
 
 // The item chosen from `items`, or an empty text when the dialog was cancelled: getItem by
@@ -140,42 +146,49 @@ Tmdi_zof_Viewer* Twnd_zof_Main::OpenMailFolder(int page, const std::u16string& f
 void Twnd_zof_Main::OpenFile(const std::vector<std::u16string>& files) {
   if (files.empty()) return;
   ShowPage(false);
-  for (const auto& path : files) {
-    if (!IsFile(path)) {
-      ErrorBox(QStringLiteral("Error"), Q(FileDoesNotExistText(path)));
-      continue;
-    }
-    Tmdi_zof_Viewer* viewer = ShowChild(Q(FileViewerCaption(path, false, FContext.Separator())),
-                                        kViewerBarImage, Q(path), FContext);
-    try {
-      viewer->OpenFile(Q(path));
-    } catch (const std::exception&) {
-      ErrorBox(QStringLiteral("Error"), Q(CannotOpenFileText(path)));
-      viewer->close();
-    }
-  }
+  for (const auto& path : files) OpenFileViewer(path, false);
 }
 
 Tmdi_zof_Viewer* Twnd_zof_Main::OpenFile(const std::u16string& path) {
   ShowPage(false);
-  if (!IsFile(path)) {
+  return OpenFileViewer(path, true);
+}
+
+Tmdi_zof_Viewer* Twnd_zof_Main::OpenFileViewer(const std::u16string& path, bool keepExtension) {
+  // A folder exists: its open says why it is no history file.
+  if (!Exists(path)) {
     ErrorBox(QStringLiteral("Error"), Q(FileDoesNotExistText(path)));
     return nullptr;
   }
   // The bar has no image 6 that the open-path event would ask for: the viewers' image stands in.
-  Tmdi_zof_Viewer* viewer = ShowChild(Q(FileViewerCaption(path, true, FContext.Separator())),
-                                      kViewerBarImage, Q(path), FContext);
+  Tmdi_zof_Viewer* viewer =
+      ShowChild(Q(FileViewerCaption(path, keepExtension, FContext.Separator())), kViewerBarImage,
+                Q(path), FContext);
   try {
     viewer->OpenFile(Q(path));
   } catch (const std::exception& error) {
+    // Gone at once, with its button (which brings the page back when it was the only viewer).
+    // Closed instead, it would wait for a deferred delete, which Qt never carries out while the
+    // program's event loop runs when it was asked for from an event before that loop began (as
+    // the command line's open was): its button stayed for good.
+    delete viewer;
     ErrorBox(QStringLiteral("Error"), Q(CannotOpenFileText(path, U(ErrorText(error)))));
-    viewer->close();
     return nullptr;
   }
   return viewer;
 }
 
-void Twnd_zof_Main::OpenCommandLine() { OpenFile(JoinCommandLine(FCommandLine, IsFile)); }
+void Twnd_zof_Main::OpenCommandLine() {
+  const TCommandLineFiles files = JoinCommandLine(FCommandLine, IsFile);
+  for (const auto& dropped : files.Dropped) {
+    const QString line = Q(NoSuchFileText(dropped));
+    if (OnCommandLineWarning)
+      OnCommandLineWarning(line);
+    else
+      std::fprintf(stderr, "kolvane: %s\n", line.toLocal8Bit().constData());
+  }
+  OpenFile(files.Paths);
+}
 
 void Twnd_zof_Main::Open() {
   QString file;

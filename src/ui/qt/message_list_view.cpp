@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -105,10 +106,40 @@ void TMessageListView::Changed(TViewChange change, bool done) {
   if (change == TViewChange::vcRows) {
     ShowColumns();
     SyncSortMark();
+    // The scroll position of the rows before means nothing for the new ones; kept, it would
+    // open a search's hits at the bottom.
+    scrollToTop();
+    viewport()->update();
   } else if (change == TViewChange::vcOrder) {
     SyncSortMark();
-    if (currentIndex().isValid()) scrollTo(currentIndex());
+    ShowAfterSort();
   }
+}
+
+// The row the user selected stays in view. A current row nobody selected (the view makes the
+// top row current as it takes the focus) is no choice: kept, it would pull every later sort to
+// wherever that row went; the keys start from the top again.
+void TMessageListView::ShowAfterSort() {
+  const QModelIndexList selected = selectionModel()->selectedRows();
+  if (!selected.isEmpty()) {
+    scrollTo(selected.front());
+    return;
+  }
+  if (currentIndex().isValid())
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  scrollToTop();
+}
+
+void TMessageListView::paintEvent(QPaintEvent* event) {
+  QTreeView::paintEvent(event);
+  if (model()->rowCount() > 0) return;
+  const QString text = Q(FController.EmptyListText());
+  if (text.isEmpty()) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  const int margin = Scaled(this, 12);
+  painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                   Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 void TMessageListView::ShowColumns() {

@@ -2,7 +2,9 @@
 // columns that can be resized and dragged with the Subject column taking up the width the
 // others leave (so every change of the window's width), header images and the sort mark, tooltips
 // for cut-off cells and the incremental search on Subject. The flag column exists but is never
-// shown; the Folder column shows only while the rows come from a search over all folders.
+// shown; the Folder column shows only while the rows come from a search over all folders. A new
+// set of rows shows its first row; a sort keeps the selected row in view, or shows the top. An
+// empty list says why it is empty when the viewer knows.
 #pragma once
 
 #include <QTreeView>
@@ -37,6 +39,7 @@ class TMessageListView : public QTreeView {
   void keyPressEvent(QKeyEvent* event) override;
   void keyboardSearch(const QString& search) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -46,6 +49,7 @@ class TMessageListView : public QTreeView {
   void Changed(TViewChange change, bool done);
   void ShowColumns();
   void SyncSortMark();
+  void ShowAfterSort();
   void Find(const std::u16string& typed);
 
   TViewerController& FController;

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
@@ -75,7 +74,7 @@ Tmdi_zof_Viewer::Tmdi_zof_Viewer(std::unique_ptr<TViewerController> controller, 
 }
 
 Tmdi_zof_Viewer::~Tmdi_zof_Viewer() {
-  FSearchEdit->removeEventFilter(this);
+  FSearchBox->removeEventFilter(this);
   FController->Unlisten(FListener);
   // The views and models listen to the controller and read it while they go: they go first.
   delete widget();
@@ -94,8 +93,9 @@ QWidget* Tmdi_zof_Viewer::MakeTopRow() {
   FSearchBox->setInsertPolicy(QComboBox::NoInsert);
   FSearchBox->setCompleter(nullptr);
   FSearchBox->setFixedWidth(Scaled(this, 347));
-  FSearchEdit = FSearchBox->lineEdit();
-  FSearchEdit->installEventFilter(this);
+  // The keys reach the box, which has the focus for its editor and hands them on by calling the
+  // editor's event handler directly: a filter on the editor never sees them.
+  FSearchBox->installEventFilter(this);
   connect(FSearchBox, &QComboBox::editTextChanged, this,
           [this](const QString& text) { FController->SetSearchText(U(text)); });
   FSearchButton = new QPushButton(QStringLiteral("Search"), row);
@@ -190,7 +190,7 @@ TMessageDetailsDialog* Tmdi_zof_Viewer::ShowMessageDetails(int row) {
 }
 
 bool Tmdi_zof_Viewer::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyRelease && watched == FSearchEdit) {
+  if (event->type() == QEvent::KeyRelease && watched == FSearchBox) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat()) eSearchKeyUp(KeyCode(key->key()), key->modifiers());
   }

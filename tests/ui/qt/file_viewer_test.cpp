@@ -2,6 +2,7 @@
 // the tree, header clicks and the sort mark, the search with its history, the search over all
 // folders and the message details.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <fstream>
 
 #include "core/memory_collector.h"
+#include "storage/storage_file.h"
 #include "ui/message_list.h"
 #include "ui/qt/client_bar.h"
 #include "ui/qt/folder_tree_view.h"
@@ -32,11 +34,21 @@ class FileViewer : public SamplesViewer {
  protected:
   QStringList Subjects() const { return ColumnTexts(v->MessageList(), lcSubject); }
   QString Status() const { return v->StatusTab()->tabText(0); }
-  void Type(const QString& text) {
+  // The text as typed (QTest types ASCII only), then Enter as the keyboard gives it: to the
+  // widget with the focus, which for an editable box is the box, not its editor.
+  void Type(const QString& text, Qt::KeyboardModifiers modifiers = {}) {
     QLineEdit* edit = v->SearchBox()->lineEdit();
     edit->clear();
-    edit->insert(text);  // as typed: QTest types ASCII only
-    QTest::keyClick(edit, Qt::Key_Return);
+    edit->insert(text);
+    PressEnter(modifiers);
+  }
+  void PressEnter(Qt::KeyboardModifiers modifiers = {}) {
+    QComboBox* box = v->SearchBox();
+    box->window()->activateWindow();  // the offscreen platform activates only when asked
+    Settle();
+    v->SearchBox()->lineEdit()->setFocus();  // as a click into the text would
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_Return, modifiers);
     Settle();
   }
 };
@@ -108,20 +120,18 @@ TEST_F(FileViewer, SearchKeepsOneHistoryEntryPerTextAndAnotherFolderWaitsForANew
   Type(QStringLiteral("   "));
   EXPECT_EQ(v->SearchBox()->count(), 1);
   EXPECT_EQ(Status(), QStringLiteral("8 messages"));
-  // Shift+Enter does not search.
-  QLineEdit* edit = v->SearchBox()->lineEdit();
-  edit->clear();
-  edit->insert(QStringLiteral("Grüße"));
-  QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
-  EXPECT_EQ(Status(), QStringLiteral("8 messages"));
+  // Shift+Enter does not search, nor do Ctrl+Enter and Alt+Enter.
+  for (Qt::KeyboardModifier held : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+    Type(QStringLiteral("Grüße"), held);
+    EXPECT_EQ(Status(), QStringLiteral("8 messages")) << held;
+  }
   QTest::mouseClick(v->SearchButton(), Qt::LeftButton);
   Settle();
   EXPECT_EQ(Subjects(), QStringList{"Grüße aus München"});
 
   ClickRow(v->FolderTree(), FindText(v->FolderTree(), QStringLiteral("Sent Items")));
   EXPECT_EQ(Status(), QStringLiteral("0 messages"));
-  QTest::keyClick(edit, Qt::Key_Return);
-  Settle();
+  PressEnter();
   EXPECT_EQ(Subjects(), QStringList{"AW: Grüße aus München"});
   EXPECT_EQ(v->SearchBox()->count(), 2);
 }
@@ -140,9 +150,20 @@ TEST_F(FileViewer, SearchOverAllFoldersShowsTheFolderColumnUntilAFolderIsChosen)
   ClickRow(v->FolderTree(), FindText(v->FolderTree(), QStringLiteral("Inbox")));
   EXPECT_TRUE(v->MessageList()->header()->isSectionHidden(lcFolder));
   EXPECT_EQ(Status(), QStringLiteral("0 messages"));
-  QTest::keyClick(v->SearchBox()->lineEdit(), Qt::Key_Return);
+  PressEnter();
+  EXPECT_EQ(Status(), QStringLiteral("2 messages"));
+}
+
+TEST_F(FileViewer, WithAllFoldersTickedChoosingAnotherPageSearchesItsFolders) {
+  QTest::mouseClick(v->AllFoldersBox(), Qt::LeftButton);
+  Type(QStringLiteral("grüße"));
+  EXPECT_EQ(Status(), QStringLiteral("2 messages"));
+  QTest::mouseClick(v->ClientBar()->Item(3), Qt::LeftButton);
   Settle();
   EXPECT_EQ(Status(), QStringLiteral("2 messages"));
+  EXPECT_EQ(Subjects(), (QStringList{"Re: Grüße von der Ostsee", "Grüße von der Ostsee"}));
+  EXPECT_EQ(ColumnTexts(v->MessageList(), lcFolder), (QStringList{"Sent", "Inbox"}));
+  EXPECT_FALSE(v->MessageList()->header()->isSectionHidden(lcFolder));
 }
 
 TEST_F(FileViewer, EnterOrADoubleClickOnARowShowsItsDetails) {
@@ -199,16 +220,28 @@ TEST(FileViewers, AThunderbirdOnlyFileOpensOnItsPageAndAForeignFileShowsFourEmpt
   EXPECT_EQ(TreeTexts(v->FolderTree()), QStringList{"Inbox"});
   EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("1 messages"));
 
+  // A file of something else opens as before, without an error, and the status says what it is
+  // not; so does a compound file of another program.
   const auto foreign = RunFolder() / "notes.txt";
   std::ofstream(foreign) << "not a history file";
-  v = frame.FileViewer(foreign.u16string());
-  ASSERT_TRUE(v);
-  for (int page = 0; page < 4; ++page) {
-    QTest::mouseClick(v->ClientBar()->Item(page), Qt::LeftButton);
-    Settle();
-    EXPECT_TRUE(TreeTexts(v->FolderTree()).isEmpty()) << page;
-    EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("0 messages"));
+  const auto otherCompound = RunFolder() / "other-program.doc";
+  OpenStorageFile(otherCompound.u16string(), kModeReadWrite | STGM_CREATE)->Commit();
+  for (const auto& file : {foreign, otherCompound}) {
+    v = frame.FileViewer(file.u16string());
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(frame.Frame->findChildren<QMessageBox*>().isEmpty());
+    for (int page = 0; page < 4; ++page) {
+      QTest::mouseClick(v->ClientBar()->Item(page), Qt::LeftButton);
+      Settle();
+      EXPECT_TRUE(TreeTexts(v->FolderTree()).isEmpty()) << page;
+      EXPECT_EQ(v->StatusTab()->tabText(0), QString::fromUtf8("0 messages — not a history file"))
+          << file << " page " << page;
+    }
   }
+  Screenshot(frame.Frame.get(), QStringLiteral("viewer-not-a-history-file"));
+  // The history file once more: no word about it.
+  v = frame.FileViewer(only);
+  EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("1 messages"));
 }
 
 TEST(ViewerFrame, AMissingFileIsReportedAndOpensNoViewer) {

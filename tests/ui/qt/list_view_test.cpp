@@ -4,7 +4,10 @@
 // is always restored.
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -17,6 +20,7 @@
 
 #include "core/memory_collector.h"
 #include "ui/message_list.h"
+#include "ui/qt/client_bar.h"
 #include "ui/qt/folder_tree_view.h"
 #include "ui/qt/images.h"
 #include "ui/qt/message_list_model.h"
@@ -158,6 +162,125 @@ TEST_F(MemoryViewer, ScrollingReadsOnlyTheVisibleRows) {
   EXPECT_LE(*read.rbegin(), last + 1);
   EXPECT_LT(read.size(), 100u);
   list->ListModel()->OnCellRead = nullptr;
+}
+
+// A viewer over one large folder in memory, every third message an invoice, and a small one;
+// a second page has another large folder.
+class LargeList : public ::testing::Test {
+ protected:
+  static constexpr int kRows = 30000;
+  TFrame frame{FakeContext()};
+  qt::Tmdi_zof_Viewer* v = nullptr;
+  qt::TMessageListView* list = nullptr;
+
+  void SetUp() override {
+    std::vector<TClientPage> pages;
+    auto c = std::make_unique<TMemoryCollector>(*frame.Context);
+    TMessages many;
+    many.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+      TMessageInfo m = Message(u"m" + IntToStr(i), 40000 + i * 0.01);
+      // Subjects that sort in another order than the dates.
+      m.Subject = (i % 3 == 0 ? u"Invoice " : u"Letter ") + IntToStr((i * 7919) % kRows);
+      many.push_back(std::move(m));
+    }
+    c->Store[u"C:\\Id\\Inbox.dbx"] = std::move(many);
+    c->Store[u"C:\\Id\\Sent.dbx"] = {Message(u"s", 1)};
+    c->SetStore(u"C:\\Id\\");
+    pages.push_back({u"Outlook Express", "", std::move(c)});
+    auto other =
+        std::make_unique<TMemoryCollector>(*frame.Context, u"WinMail", TEmailClient::ecWindowsMail);
+    TMessages letters;
+    for (int i = 0; i < 5000; ++i) letters.push_back(Message(u"w" + IntToStr(i), 30000 + i));
+    for (TMessageInfo& m : letters) m.Subject = u"Letter " + m.ID;
+    other->Store[u"C:\\Mail\\Local Folders\\Inbox"] = std::move(letters);
+    pages.push_back({u"Windows Mail", "", std::move(other)});
+    auto controller =
+        std::make_unique<TViewerController>(*frame.Context, std::move(pages), English());
+    controller->SetDataFile((RunFolder() / "large.qmr").u16string());
+    v = new qt::Tmdi_zof_Viewer(std::move(controller));
+    frame.Frame->AddChild(v, qt::kViewerBarImage, QString());
+    v->OpenLocal();
+    list = v->MessageList();
+    Settle();
+    ASSERT_EQ(v->Controller().RowCount(), size_t(kRows));
+  }
+  int TopRow() const { return list->indexAt(QPoint(1, 1)).row(); }
+  bool InView(int row) const {
+    return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+  }
+  void ScrollToBottom() {
+    list->scrollToBottom();
+    Settle();
+    ASSERT_GT(TopRow(), list->model()->rowCount() - 100);
+  }
+};
+
+TEST_F(LargeList, ASortKeepsTheSelectedRowInViewAndShowsTheTopWhenNoneIsSelected) {
+  // The window's activation hands the list the focus, and the view makes its top row current:
+  // nobody chose that row, and no sort may go looking for it.
+  frame.Frame->activateWindow();
+  Settle();
+  list->setFocus(Qt::ActiveWindowFocusReason);
+  Settle();
+  ASSERT_EQ(list->currentIndex().row(), 0);
+  for (int column : {lcSubject, lcReceived, lcSubject}) {
+    ClickHeader(list->header(), column);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0) << column;
+    EXPECT_EQ(TopRow(), 0) << column;
+    EXPECT_FALSE(list->currentIndex().isValid()) << column;
+  }
+  // A row the user chose stays selected and in view through every sort.
+  const QModelIndex chosen = list->model()->index(kRows / 3, lcSubject);
+  const QString subject = chosen.data().toString();
+  ClickRow(list, chosen);
+  std::set<int> rows;
+  for (int column : {lcReceived, lcReceived, lcSize}) {
+    ClickHeader(list->header(), column);
+    const QModelIndexList selected = list->selectionModel()->selectedRows(lcSubject);
+    ASSERT_EQ(selected.size(), 1) << column;
+    EXPECT_EQ(selected.front().data().toString(), subject) << column;
+    EXPECT_TRUE(InView(selected.front().row())) << column;
+    EXPECT_EQ(list->currentIndex().row(), selected.front().row()) << column;
+    rows.insert(selected.front().row());
+  }
+  EXPECT_EQ(rows.size(), 3u);  // each sort moved it
+  EXPECT_EQ(rows.count(kRows / 3), 0u);
+}
+
+TEST_F(LargeList, ASearchAFolderAndAPageOpenOnTheirFirstRow) {
+  const auto search = [this](const QString& text) {
+    v->SearchBox()->setEditText(text);
+    QTest::mouseClick(v->SearchButton(), Qt::LeftButton);
+    Settle();
+  };
+  ScrollToBottom();
+  search(QStringLiteral("Invoice"));
+  EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("10000 messages"));
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(TopRow(), 0);
+
+  // All of them again, then another folder and back.
+  search(QString());
+  ASSERT_EQ(v->StatusTab()->tabText(0), QStringLiteral("30000 messages"));
+  EXPECT_EQ(TopRow(), 0);
+  ScrollToBottom();
+  ClickRow(v->FolderTree(), FindText(v->FolderTree(), QStringLiteral("Sent")));
+  ClickRow(v->FolderTree(), FindText(v->FolderTree(), QStringLiteral("Inbox")));
+  EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("30000 messages"));
+  EXPECT_EQ(TopRow(), 0);
+
+  // A search over all folders, and the same search over the page's folders once more.
+  ScrollToBottom();
+  QTest::mouseClick(v->AllFoldersBox(), Qt::LeftButton);
+  search(QStringLiteral("Letter"));
+  EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("20000 messages"));
+  EXPECT_EQ(TopRow(), 0);
+  ScrollToBottom();
+  QTest::mouseClick(v->ClientBar()->Item(1), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("5000 messages"));
+  EXPECT_EQ(TopRow(), 0);
 }
 
 }  // namespace

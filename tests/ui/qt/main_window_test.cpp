@@ -3,14 +3,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <unistd.h>
 
 #include "base/error.h"
 #include "core/memory_collector.h"
@@ -19,7 +24,9 @@
 #include "ui/qt/getting_started_page.h"
 #include "ui/qt/images.h"
 #include "ui/frame_commands.h"
+#include "ui/history_file.h"
 #include "ui/qt/mdi_button_group.h"
+#include "ui/qt/message_list_view.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/splash_window.h"
 #include "viewer_support.h"
@@ -28,6 +35,38 @@ namespace kv::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The samples' history file with its first FAT sector placed past the end of the file: still a
+// compound file by its header, damaged inside.
+std::u16string DamagedHistory() {
+  const fs::path damaged = RunFolder() / "damaged.qmr";
+  fs::copy_file(SamplesHistory(), damaged, fs::copy_options::overwrite_existing);
+  std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(0x4C);
+  file.write("\x00\x10\x00\x00", 4);
+  return damaged.u16string();
+}
+constexpr char16_t kDamagedReason[] = u"a FAT sector lies past the end of the file";
+
+// Runs an event loop for a while, as the program's own runs: a deferred delete posted before it
+// began, from inside an event, waits there until the loop ends.
+void RunEventLoop(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Refuses every open of `refused` as the file system refuses a file without read permission.
+struct TRefusedFile {
+  explicit TRefusedFile(std::u16string refused) {
+    SetHistoryFileOpenHook([refused](std::u16string_view path) {
+      if (path == refused)
+        throw EStorageError(TStorageStatus::AccessDenied,
+                            u"\"" + refused + u"\": cannot open the file (Permission denied)");
+    });
+  }
+  ~TRefusedFile() { SetHistoryFileOpenHook({}); }
+};
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -53,7 +92,7 @@ class MainWindow : public ::testing::Test {
   }
 };
 
-TEST_F(MainWindow, TheCommandLineRejoinsAPathWithBlanksAndSkipsWhatNamesNoFile) {
+TEST_F(MainWindow, TheCommandLineRejoinsAPathWithBlanksAndDropsWhatNamesNoFileWithALine) {
   const fs::path folder = RunFolder() / "My Data";
   fs::create_directories(folder);
   fs::copy_file(SamplesHistory(), folder / "A_B.qmr", fs::copy_options::overwrite_existing);
@@ -65,11 +104,14 @@ TEST_F(MainWindow, TheCommandLineRejoinsAPathWithBlanksAndSkipsWhatNamesNoFile) 
   EXPECT_TRUE(boxes.isEmpty());
 
   TFrame other{FakeContext()};
+  QStringList warnings;
   other.Frame->OnErrorBox = [this](const QString& c, const QString& t) { boxes << c + ": " + t; };
-  other.Frame->SetCommandLine({u"no-such-file.qmr"});
+  other.Frame->OnCommandLineWarning = [&](const QString& line) { warnings << line; };
+  other.Frame->SetCommandLine({u"no-such", u"file.qmr"});
   other.Frame->OpenCommandLine();
   EXPECT_TRUE(other.Frame->Viewers().empty());
   EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(warnings, QStringList{"no-such file.qmr: no such file"});
   EXPECT_TRUE(other.Frame->PageVisible());
 }
 
@@ -82,32 +124,106 @@ TEST_F(MainWindow, AMissingFileLeavesTheFrameEmptyWithoutThePage) {
   EXPECT_FALSE(w.PageVisible());
 }
 
-TEST_F(MainWindow, AFileThatFailsToLoadClosesItsViewerAndBringsThePageBack) {
+TEST_F(MainWindow, AFileThatFailsToLoadLeavesNoViewerAndBringsThePageBack) {
   const std::u16string file = SamplesHistory();
+  const QString inUse =
+      "Error: Cannot open file " + qt::Q(file) + ".\nthe file is in use by another open";
   {
     auto holder = OpenStorageFile(file, kModeReadWrite);  // a writer holds it: the load fails
     w.OpenFile(std::vector<std::u16string>{file});
   }
-  DeleteClosed();
-  EXPECT_EQ(boxes, QStringList{"Error: Cannot open file " + qt::Q(file) + "."});
+  EXPECT_EQ(boxes, QStringList{inUse});
   EXPECT_TRUE(w.Viewers().empty());
   EXPECT_TRUE(w.PageVisible());
   EXPECT_EQ(w.Bar()->MDIChildCount(), 0);
 
-  // Through the open-path event the box names the reason, and a viewer keeps its extension.
+  // The open-path event tells the same; its viewer keeps the extension.
   boxes.clear();
   {
     auto holder = OpenStorageFile(file, kModeReadWrite);
     QCoreApplication::postEvent(&w, new qt::TOpenPathEvent(qt::Q(file)));
     QCoreApplication::sendPostedEvents(&w, qt::TOpenPathEvent::kType);
   }
-  DeleteClosed();
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].startsWith("Error: Cannot open file " + qt::Q(file) + ": "))
-      << boxes[0].toStdString();
+  EXPECT_EQ(boxes, QStringList{inUse});
+  EXPECT_EQ(w.Bar()->MDIChildCount(), 0);
   QCoreApplication::postEvent(&w, new qt::TOpenPathEvent(qt::Q(file)));
   Settle();
   EXPECT_EQ(Captions(), QStringList{"samples.qmr"});
+}
+
+// As the program starts: the window is shown before the event loop runs, and the command line
+// opens from there.
+TEST(CommandLine, AFileThatCannotBeOpenedLeavesThePageAndNoButtonAndWhatNamesNoFileGoesToStderr) {
+  auto context = FakeContext();
+  qt::Twnd_zof_Main w(*context, English());
+  QStringList boxes, warnings;
+  w.OnErrorBox = [&](const QString& caption, const QString& text) {
+    boxes << caption + ": " + text;
+  };
+  w.OnCommandLineWarning = [&](const QString& line) { warnings << line; };
+  const std::u16string damaged = DamagedHistory();
+  w.SetCommandLine({damaged, u"no-such-file.qmr"});
+  w.resize(1280, 800);
+  w.show();
+  RunEventLoop(300);
+  EXPECT_EQ(boxes, QStringList{"Error: Cannot open file " + qt::Q(damaged) + ".\n" +
+                               qt::Q(kDamagedReason)});
+  EXPECT_EQ(warnings, QStringList{"no-such-file.qmr: no such file"});
+  EXPECT_TRUE(w.Viewers().empty());
+  EXPECT_EQ(w.Bar()->MDIChildCount(), 0);
+  EXPECT_TRUE(w.PageVisible());
+}
+
+TEST_F(MainWindow, AFileThatCannotBeReadIsNamedWithItsReasonOnASecondLine) {
+  const std::u16string damaged = DamagedHistory();
+  const fs::path folder = RunFolder() / "a-folder.qmr";
+  fs::create_directories(folder);
+  const fs::path refused = RunFolder() / "refused.qmr";
+  fs::copy_file(SamplesHistory(), refused, fs::copy_options::overwrite_existing);
+  const TRefusedFile refuse(refused.u16string());
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {damaged, kDamagedReason},
+      {folder.u16string(), u"is a folder, not a history file"},
+      {refused.u16string(), u"cannot open the file (Permission denied)"},
+  };
+  for (const auto& [file, reason] : cases) {
+    boxes.clear();
+    w.OnChooseFile = [file = file] { return qt::Q(file); };
+    w.Action("&Open...")->trigger();
+    Settle();
+    EXPECT_EQ(boxes, QStringList{"Error: Cannot open file " + qt::Q(file) + ".\n" + qt::Q(reason)});
+    EXPECT_TRUE(w.Viewers().empty());
+    EXPECT_EQ(w.Bar()->MDIChildCount(), 0);
+    EXPECT_TRUE(w.PageVisible());
+  }
+
+  // The box itself: the reason beneath the line it always had.
+  w.OnErrorBox = nullptr;
+  w.OnChooseFile = [&] { return qt::Q(damaged); };
+  w.Action("&Open...")->trigger();
+  Settle();
+  const auto shown = w.findChildren<QMessageBox*>();
+  ASSERT_EQ(shown.size(), 1);
+  const QStringList lines = shown.front()->text().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], "Cannot open file " + qt::Q(damaged) + ".");
+  EXPECT_EQ(lines[1], qt::Q(kDamagedReason));
+  Screenshot(shown.front(), QStringLiteral("error-box-cannot-open-damaged"));
+  delete shown.front();
+  Screenshot(&w, QStringLiteral("main-after-a-file-that-cannot-be-opened"));
+}
+
+// Where the tests do not run as root, permissions alone refuse the file.
+TEST_F(MainWindow, AFileWithoutReadPermissionIsNamedWithTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file: the open hook stands in for this";
+  const fs::path file = RunFolder() / "no-permission.qmr";
+  fs::copy_file(SamplesHistory(), file, fs::copy_options::overwrite_existing);
+  fs::permissions(file, fs::perms::none);
+  w.OpenFile(std::vector<std::u16string>{file.u16string()});
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(boxes, QStringList{"Error: Cannot open file " + qt::Q(file.u16string()) +
+                               ".\ncannot open the file (Permission denied)"});
+  EXPECT_TRUE(w.Viewers().empty());
 }
 
 TEST_F(MainWindow, LocalMachineTwiceGivesTwoViewersAndRefreshWithoutOneScans) {
@@ -138,6 +254,23 @@ TEST_F(MainWindow, LocalMachineTwiceGivesTwoViewersAndRefreshWithoutOneScans) {
   EXPECT_FALSE(w.Action("Close")->isEnabled());
   EXPECT_FALSE(w.Action("Tile &Horizontally")->isEnabled());
   EXPECT_TRUE(w.PageVisible());
+}
+
+TEST_F(MainWindow, AScanThatFindsNoMailStoreSaysSoInTheEmptyList) {
+  qt::Tmdi_zof_Viewer* v = w.OpenLocal();
+  Settle();
+  const QString expected =
+      "No mail store found for user " + qt::Q(frame.Context->Facts().CurrentUserName);
+  EXPECT_EQ(qt::Q(v->Controller().EmptyListText()), expected);
+  EXPECT_TRUE(boxes.isEmpty());
+  // The text is painted where the rows would be: the empty list is not blank.
+  const QImage list = v->MessageList()->viewport()->grab().toImage();
+  const QRgb background = list.pixel(1, 1);
+  int marked = 0;
+  for (int y = 0; y < list.height(); ++y)
+    for (int x = 0; x < list.width(); ++x) marked += list.pixel(x, y) != background ? 1 : 0;
+  EXPECT_GT(marked, 50);
+  Screenshot(&w, QStringLiteral("viewer-no-mail-store"));
 }
 
 TEST_F(MainWindow, TheWindowBarFollowsTheViewersAndItsPopUpTheLastPress) {
