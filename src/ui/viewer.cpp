@@ -8,6 +8,7 @@
 #include "storage/storage_property_set.h"
 #include "storage/structured_storage.h"
 #include "storage/zlib_codec.h"
+#include "system/case_fold.h"
 #include "system/file_search.h"
 #include "system/path.h"
 #include "system/user_facts.h"
@@ -335,7 +336,7 @@ void TViewerController::Search(std::u16string_view text) {
   TChange rows(*this, TViewChange::vcRows);
   if (!trimmed.empty()) {
     bool known = false;
-    for (const auto& h : FSearchHistory) known = known || SameTextAscii(h, FSearchText);
+    for (const auto& h : FSearchHistory) known = known || SameTextFold(h, FSearchText);
     if (!known) {
       TChange search(*this, TViewChange::vcSearch);
       FSearchHistory.push_back(FSearchText);

@@ -83,6 +83,11 @@ TEST_F(Viewer, SearchFiltersRowsAndKeepsOneHistoryEntryPerText) {
   EXPECT_EQ(v->SearchHistory(), (TStringList{u"Report"}));
   ASSERT_EQ(v->Rows().size(), 1u);
   EXPECT_EQ(v->RowRecord(0).ID, u"r");
+  // The history ignores case beyond ASCII too; the record search itself folds ASCII only.
+  v->Search(u"Bürobedarf");
+  v->Search(u"BÜROBEDARF");
+  EXPECT_EQ(v->SearchHistory(), (TStringList{u"Report", u"Bürobedarf"}));
+  v->Search(u"REPORT");
 
   // Another folder shows nothing until the search runs again.
   const TFolderNode* sent = v->Tree().FindFolderNode(u"Sent");
@@ -90,7 +95,7 @@ TEST_F(Viewer, SearchFiltersRowsAndKeepsOneHistoryEntryPerText) {
   v->ChooseFolder(sent);
   EXPECT_TRUE(v->Rows().empty());
   v->Search(u"   ");
-  EXPECT_EQ(v->SearchHistory().size(), 1u);
+  EXPECT_EQ(v->SearchHistory().size(), 2u);
   EXPECT_EQ(v->Rows().size(), 1u);
 }
 
