@@ -171,6 +171,16 @@ void DeflatePiece(TPiece& piece) {
 
 }  // namespace
 
+// Records the first failure (the caller holds the lock): nothing more is deflated or written,
+// and a writer waiting for room learns of it.
+void TZlibWriter::Fail(std::exception_ptr failure) {
+  TState& st = *FState;
+  if (!st.Failure) st.Failure = failure;
+  st.Queue.clear();
+  st.Done.clear();
+  st.Changed.notify_all();
+}
+
 // Writes the pieces done in order, as long as the next one is there; the caller holds `hold`,
 // which is let go while a piece is written.
 void TZlibWriter::WriteDone(std::unique_lock<std::mutex>& hold) {
@@ -192,9 +202,7 @@ void TZlibWriter::WriteDone(std::unique_lock<std::mutex>& hold) {
     }
     hold.lock();
     if (failure) {
-      st.Failure = failure;
-      st.Queue.clear();
-      st.Done.clear();
+      Fail(failure);
       break;
     }
     st.Adler = adler32_combine(st.Adler, piece.Adler, z_off_t(piece.Length));
@@ -222,9 +230,7 @@ void TZlibWriter::Work() {
     }
     hold.lock();
     if (failure) {
-      st.Failure = failure;
-      st.Queue.clear();
-      st.Changed.notify_all();  // a writer waiting for room learns of the failure
+      Fail(failure);
       return;
     }
     const size_t index = piece.Index;

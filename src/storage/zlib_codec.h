@@ -2,6 +2,7 @@
 // memory level 8, default strategy) and nothing else, no header or length of our own.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +64,7 @@ class TZlibWriter {
   void Work();
   void WriteDone(std::unique_lock<std::mutex>& hold);
   void StopWorkers(bool drop);
+  void Fail(std::exception_ptr failure);
   struct TState;
   std::unique_ptr<TState> FState;
   TStream& FDestination;

@@ -16,6 +16,7 @@
 #include "support/dbx_builder.h"
 #include "support/mbx_builder.h"
 #include "support/realdata.h"
+#include "formats/oe_memory_files.h"
 
 namespace kv {
 namespace {
@@ -31,17 +32,7 @@ using fixtures::MbxFolder;
 using fixtures::MbxMessage;
 using fixtures::PutU32;
 
-struct MemoryFiles {
-  std::map<std::u16string, std::string> Files;
-  TOEFiles Access() {
-    return {[this](const std::u16string& path) -> std::unique_ptr<IReadStream> {
-              auto it = Files.find(path);
-              if (it == Files.end()) throw EKolvaneError(std::string("cannot open file"));
-              return std::make_unique<TMemoryReadStream>(it->second);
-            },
-            [this](const std::u16string& path) { return Files.count(path) > 0; }};
-  }
-};
+using test::MemoryFiles;
 
 // A folder through CreateOEReader, read whole or in part: the records, and the failure of a
 // read in part (empty for a whole one).

@@ -11,6 +11,7 @@
 #include "formats/maildate.h"
 #include "support/dbx_builder.h"
 #include "support/time_zone.h"
+#include "formats/oe_memory_files.h"
 
 namespace kv {
 namespace {
@@ -24,17 +25,7 @@ using fixtures::GetU32;
 using fixtures::PutU32;
 
 // Files in memory under their path.
-struct MemoryFiles {
-  std::map<std::u16string, std::string> Files;
-  TOEFiles Access() {
-    return {[this](const std::u16string& path) -> std::unique_ptr<IReadStream> {
-              auto it = Files.find(path);
-              if (it == Files.end()) throw EKolvaneError(std::string("cannot open file"));
-              return std::make_unique<TMemoryReadStream>(it->second);
-            },
-            [this](const std::u16string& path) { return Files.count(path) > 0; }};
-  }
-};
+using test::MemoryFiles;
 
 std::unique_ptr<TOEReader> Open(const std::string& bytes) {
   MemoryFiles files;
@@ -292,8 +283,7 @@ TEST(DbxReaderDamaged, BadNodesAreSkipped) {
   tooMany[firstChild + fixtures::kDbxNodeCountByte] = char(52);
   const TRead many = Read(tooMany);
   EXPECT_EQ(many.Incomplete, Short(5, 4, kOEIndexDamaged));
-  EXPECT_EQ(Subjects(*many.Reader),
-            (std::vector<std::u16string>{u"", u"m1", u"m2", u"m3", u"m4"}));
+  EXPECT_EQ(Subjects(*many.Reader), (std::vector<std::u16string>{u"", u"m1", u"m2", u"m3", u"m4"}));
 
   std::string loop = f.Bytes;  // the first child points back at the root
   PutU32(loop, firstChild + fixtures::kDbxNodeChildField, root);

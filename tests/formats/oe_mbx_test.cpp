@@ -12,6 +12,7 @@
 #include "support/dbx_builder.h"
 #include "support/eml_builder.h"
 #include "support/mbx_builder.h"
+#include "formats/oe_memory_files.h"
 
 namespace kv {
 namespace {
@@ -23,17 +24,7 @@ using fixtures::MbxFolder;
 using fixtures::MbxMessage;
 using fixtures::PutU32;
 
-struct MemoryFiles {
-  std::map<std::u16string, std::string> Files;
-  TOEFiles Access() {
-    return {[this](const std::u16string& path) -> std::unique_ptr<IReadStream> {
-              auto it = Files.find(path);
-              if (it == Files.end()) throw EKolvaneError(std::string("cannot open file"));
-              return std::make_unique<TMemoryReadStream>(it->second);
-            },
-            [this](const std::u16string& path) { return Files.count(path) > 0; }};
-  }
-};
+using test::MemoryFiles;
 
 constexpr char16_t kMbx[] = u"/mail/Inbox.mbx";
 constexpr char16_t kIdx[] = u"/mail/Inbox.idx";
