@@ -93,6 +93,14 @@ TRgb ButtonEdge(const TButtonColors& colors, TRgb face) {
   return colors.Edge ? *colors.Edge : AdjustLuminance(face, -50);
 }
 
+TRgb InsertMarkColor(const TButtonColors& colors, TRgb face) {
+  return AdjustLuminance(ButtonEdge(colors, face), -50);
+}
+
+bool ButtonShowsImage(int imageIndex, size_t imageCount) {
+  return imageIndex >= 0 && size_t(imageIndex) < imageCount;
+}
+
 std::vector<std::u16string> CaptionLines(std::u16string_view caption) {
   std::vector<std::u16string> lines;
   while (lines.size() < 2) {
@@ -124,6 +132,75 @@ int WindowBarHeight(const TBarMetrics& m, size_t buttons, int clientWidth) {
   return f + int((buttons + perRow - 1) / perRow) * m.ButtonHeight;
 }
 
+namespace {
+
+int PerRow(const TButtonGrid& grid) { return grid.FullSize ? 1 : std::max(1, grid.PerRow); }
+
+// The row or column of a coordinate `offset` into cells of `size`, rounding down also below 0.
+int CellOf(int offset, int size) {
+  size = std::max(1, size);
+  return offset >= 0 ? offset / size : -((-offset + size - 1) / size);
+}
+
+}  // namespace
+
+TCell ButtonCell(const TButtonGrid& grid, int index) {
+  const int perRow = PerRow(grid);
+  return {(index % perRow) * grid.ButtonWidth, grid.Top + (index / perRow) * grid.ButtonHeight,
+          grid.FullSize ? grid.BarWidth : grid.ButtonWidth, grid.ButtonHeight};
+}
+
+int GapAt(const TButtonGrid& grid, size_t count, int x, int y) {
+  if (count == 0) return 0;
+  const int perRow = PerRow(grid);
+  const int rows = int((count + size_t(perRow) - 1) / size_t(perRow));
+  const int row = std::clamp(CellOf(y - grid.Top, grid.ButtonHeight), 0, rows - 1);
+  if (grid.FullSize) {
+    const TCell cell = ButtonCell(grid, row);
+    return row + (y > cell.Top + cell.Height / 2 ? 1 : 0);
+  }
+  const int column = std::max(0, CellOf(x, grid.ButtonWidth));
+  if (column >= perRow) return int(std::min(size_t(row + 1) * size_t(perRow), count));
+  const int index = row * perRow + column;
+  if (size_t(index) >= count) return int(count);
+  const TCell cell = ButtonCell(grid, index);
+  return index + (x > cell.Left + cell.Width / 2 ? 1 : 0);
+}
+
+void TButtonDrag::Begin(int index, size_t count) {
+  FCount = count;
+  FDragged = index >= 0 && size_t(index) < count ? index : -1;
+  FGap = -1;
+}
+
+void TButtonDrag::Over(int gap) {
+  if (!Active()) return;
+  // Either gap beside the dragged button puts it back where it is.
+  const bool moves = gap >= 0 && size_t(gap) <= FCount && gap != FDragged && gap != FDragged + 1;
+  FGap = moves ? gap : -1;
+}
+
+std::optional<std::pair<int, int>> TButtonDrag::Drop() {
+  std::optional<std::pair<int, int>> move;
+  // The gaps count the dragged button itself: past it, its own place closes up first.
+  if (Active() && FGap >= 0) move = {FDragged, FGap > FDragged ? FGap - 1 : FGap};
+  Cancel();
+  return move;
+}
+
+void TButtonDrag::Cancel() {
+  FDragged = -1;
+  FGap = -1;
+}
+
+TInsertMarks TButtonDrag::MarksOf(int index, bool fullSize) const {
+  TInsertMarks marks;
+  if (FGap < 0) return marks;
+  if (index == FGap - 1) (fullSize ? marks.Bottom : marks.Right) = true;
+  if (index == FGap) (fullSize ? marks.Top : marks.Left) = true;
+  return marks;
+}
+
 bool TWindowBarModel::AddButton(TWindow window, std::u16string caption, int imageIndex,
                                 std::u16string hint, std::function<void()> ownActivate,
                                 std::function<void()> ownDestroy) {
@@ -139,8 +216,14 @@ void TWindowBarModel::Select(int index) {
   FSelected = index >= 0 && size_t(index) < FButtons.size() ? index : -1;
 }
 
+void TWindowBarModel::Activated(TWindow window) {
+  std::erase(FActivated, window);
+  FActivated.push_back(window);
+}
+
 void TWindowBarModel::Click(int index) {
   Select(index);
+  if (FSelected >= 0) Activated(FButtons[size_t(FSelected)].Window);
   if (FSelected >= 0 && OnBringForward) OnBringForward(FButtons[size_t(FSelected)].Window);
   if (OnChange) OnChange(TMDIAction::mdiActivate);
 }
@@ -148,6 +231,7 @@ void TWindowBarModel::Click(int index) {
 void TWindowBarModel::WindowActivated(TWindow window) {
   Select(GetChildIndex(window));
   if (FSelected < 0) return;
+  Activated(window);
   if (const auto& own = FSaved[size_t(FSelected)].Activate) own();
   if (OnScrollIntoView) OnScrollIntoView(FSelected);
   if (OnChange) OnChange(TMDIAction::mdiOpen);
@@ -160,6 +244,7 @@ void TWindowBarModel::WindowDestroyed(TWindow window, TWindow activeAfter) {
       if (const auto& own = FSaved[size_t(index)].Destroy) own();
       FButtons.erase(FButtons.begin() + index);
       FSaved.erase(FSaved.begin() + index);
+      std::erase(FActivated, window);
       if (FHot == index)
         FHot = -1;
       else if (FHot > index)
@@ -175,6 +260,21 @@ void TWindowBarModel::WindowDestroyed(TWindow window, TWindow activeAfter) {
 void TWindowBarModel::SetCaption(TWindow window, std::u16string caption) {
   const int index = GetChildIndex(window);
   if (index >= 0) FButtons[size_t(index)].Caption = std::move(caption);
+}
+
+void TWindowBarModel::MoveButton(int from, int to) {
+  const int count = int(FButtons.size());
+  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+  const TWindow selected = ActiveMDIChild(), hot = HotWindow();
+  auto move = [from, to](auto& list) {
+    auto item = std::move(list[size_t(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(item));
+  };
+  move(FButtons);
+  move(FSaved);
+  FSelected = GetChildIndex(selected);
+  FHot = GetChildIndex(hot);
 }
 
 int TWindowBarModel::GetChildIndex(TWindow window) const {

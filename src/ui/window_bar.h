@@ -1,8 +1,8 @@
 // The window bar's logic without widgets: a strip of buttons, one per open child window of the
 // frame, kept in step with the windows (added, activated, destroyed), the button under the last
-// mouse press, the bar's height, and how a button is painted (colours, glass fill, caption
-// lines). The windows are opaque handles; the toolkit's bar forwards the windows' events here
-// and carries out what the callbacks ask for.
+// mouse press, the order the user drags the buttons into, the bar's height, and how a button is
+// painted (colours, glass fill, caption lines, the insertion mark). The windows are opaque handles;
+// the toolkit's bar forwards the windows' events here and carries out what the callbacks ask for.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -50,6 +51,12 @@ std::vector<std::u16string> CaptionLines(std::u16string_view caption);
 // `textHeight`; never above 0; one pixel lower while the button is pressed.
 int CaptionTop(int height, size_t lines, int textHeight, bool down);
 
+// The colour of the insertion mark while buttons are dragged: the button's edge darkened by 50.
+TRgb InsertMarkColor(const TButtonColors& colors, TRgb face);
+// Whether a button shows image `imageIndex` of a list of `imageCount`: only an index within the
+// list does; a button without one draws no icon and keeps no room for it.
+bool ButtonShowsImage(int imageIndex, size_t imageCount);
+
 // The frame allowance and sizes from which the bar's height follows.
 struct TBarMetrics {
   bool Border = false;
@@ -61,6 +68,62 @@ struct TBarMetrics {
 int FrameAllowance(const TBarMetrics& metrics);
 // With AutoSize, the allowance plus one button height per row of buttons; without, one row.
 int WindowBarHeight(const TBarMetrics& metrics, size_t buttons, int clientWidth);
+
+// Where the buttons lie: rows of `PerRow` buttons from `Top` down, each ButtonWidth × ButtonHeight
+// (with FullSize one button per row, as wide as the bar).
+struct TButtonGrid {
+  int Top = 0;
+  int ButtonWidth = 150, ButtonHeight = 22;
+  int PerRow = 1;
+  bool FullSize = false;
+  int BarWidth = 0;
+};
+struct TCell {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const TCell&) const = default;
+};
+TCell ButtonCell(const TButtonGrid& grid, int index);
+// The gap a dragged button would go to when dropped at (x, y) over the bar, 0 (before the first
+// button) to `count` (after the last): the gap before the button under the point, or after it
+// when the point is past its middle (right of it; below it with one button per row). A point
+// above the first row or below the last is taken in the row nearest it; one beside the buttons
+// of its row, or past the last button, takes the gap after the last button it passes.
+int GapAt(const TButtonGrid& grid, size_t count, int x, int y);
+
+// The edges of a button that carry the insertion mark while a button is dragged.
+struct TInsertMarks {
+  bool Left = false, Top = false, Right = false, Bottom = false;
+  bool operator==(const TInsertMarks&) const = default;
+};
+
+// Reordering the buttons by dragging one of them. The drag begins once the pointer, pressed on a
+// button, has moved as far as the platform asks of a drag. While the pointer is over the bar the
+// drop target is a gap between buttons (GapAt); a gap next to the dragged button would leave the
+// order as it is, so it shows no mark and a drop there moves nothing, as does a drop off the bar.
+// The mark shows on both edges that meet at the gap: the right edge of the button before it and
+// the left edge of the one after it (bottom and top with one button per row).
+class TButtonDrag {
+ public:
+  // A drag of button `index` of `count` begins.
+  void Begin(int index, size_t count);
+  // The pointer is over the bar at `gap` (GapAt), or off it (-1).
+  void Over(int gap);
+  // Ends the drag: the move a drop at the last gap makes, as (from, to) with `to` the index the
+  // button gets; none when it would move nothing.
+  std::optional<std::pair<int, int>> Drop();
+  void Cancel();
+
+  bool Active() const { return FDragged >= 0; }
+  int Dragged() const { return FDragged; }
+  // The gap a drop would move the button to; -1 when a drop would move nothing.
+  int Gap() const { return FGap; }
+  TInsertMarks MarksOf(int index, bool fullSize) const;
+
+ private:
+  int FDragged = -1;
+  int FGap = -1;
+  size_t FCount = 0;
+};
 
 enum class TMDIAction { mdiOpen, mdiActivate, mdiClose };
 
@@ -94,6 +157,9 @@ class TWindowBarModel {
   // A window's caption changed (the bar shows the caption a window had when it was added, and
   // the frame may refresh it).
   void SetCaption(TWindow window, std::u16string caption);
+  // A button dragged from `from` to index `to`: the others close up behind it. Its window keeps
+  // it, with its own handlers; the selection and the hot button stay with their windows.
+  void MoveButton(int from, int to);
 
   int GetChildIndex(TWindow window) const;
   size_t ButtonCount() const { return FButtons.size(); }
@@ -106,6 +172,10 @@ class TWindowBarModel {
   }
   // Every window, last first: the order in which Minimize All and Close All act.
   std::vector<TWindow> WindowsLastFirst() const;
+  // The window that became active (or was clicked) most recently of those still open; none
+  // before any did. It stays when the frame's active window goes to none (the frame lost the
+  // focus, or no window is active).
+  TWindow LastActiveWindow() const { return FActivated.empty() ? nullptr : FActivated.back(); }
 
   // Carried out by the toolkit: give the window the focus, bring it to the front and restore
   // it when minimised; scroll a button into view.
@@ -115,11 +185,13 @@ class TWindowBarModel {
 
  private:
   void Select(int index);
+  void Activated(TWindow window);
   struct TSaved {
     std::function<void()> Activate, Destroy;
   };
   std::vector<TButton> FButtons;
-  std::vector<TSaved> FSaved;  // parallel to the buttons
+  std::vector<TSaved> FSaved;       // parallel to the buttons
+  std::vector<TWindow> FActivated;  // the windows in the order they last became active
   int FSelected = -1;
   int FHot = -1;
 };

@@ -1,5 +1,6 @@
 #include "ui/qt/button_group_ex.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,6 +65,8 @@ void TButtonGroupEx::SetImages(std::vector<QIcon> images) {
 }
 
 void TButtonGroupEx::SetItems(std::vector<TItem> items, int selected) {
+  if (items.size() != FItems.size() && FDrag.Active())
+    EndDrag();  // a window came or went: the drag is void
   FItems = std::move(items);
   FSelected = selected >= 0 && selected < ItemCount() ? selected : -1;
   if (FHover >= ItemCount()) FHover = -1;
@@ -92,12 +95,18 @@ QSize TButtonGroupEx::sizeHint() const {
   return {Scaled(this, FMetrics.ButtonWidth) * 4, BarHeight()};
 }
 
+TButtonGrid TButtonGroupEx::Grid() const {
+  return {FrameAllowance(FMetrics) / 2,
+          Scaled(this, FMetrics.ButtonWidth),
+          Scaled(this, FMetrics.ButtonHeight),
+          ButtonsPerRow(),
+          FMetrics.FullSize,
+          width()};
+}
+
 QRect TButtonGroupEx::ButtonRect(int index) const {
-  const int perRow = ButtonsPerRow();
-  const int w = Scaled(this, FMetrics.ButtonWidth), h = Scaled(this, FMetrics.ButtonHeight);
-  const int top = FrameAllowance(FMetrics) / 2;
-  return QRect((index % perRow) * w, top + (index / perRow) * h, FMetrics.FullSize ? width() : w,
-               h);
+  const TCell cell = ButtonCell(Grid(), index);
+  return QRect(cell.Left, cell.Top, cell.Width, cell.Height);
 }
 
 int TButtonGroupEx::IndexAt(QPoint point) const {
@@ -142,12 +151,21 @@ void TButtonGroupEx::PaintButton(QPainter& painter, int index) {
 
   const bool down = index == FDown;
   int textLeft = r.left() + Scaled(this, FTextIndent);
-  if (item.ImageIndex >= 0 && size_t(item.ImageIndex) < FImages.size()) {
+  if (ButtonShowsImage(item.ImageIndex, FImages.size())) {
     const int side = Scaled(this, 16);
     const QRect icon(r.left() + Scaled(this, 3) + (down ? 1 : 0),
                      r.top() + (r.height() - side) / 2 + (down ? 1 : 0), side, side);
     FImages[size_t(item.ImageIndex)].paint(&painter, icon);
     textLeft += Scaled(this, 3) + side + 1;
+  }
+  const TInsertMarks marks = FDrag.MarksOf(index, FMetrics.FullSize);
+  if (marks != TInsertMarks{}) {
+    const QColor mark = ToQColor(InsertMarkColor(FColors, face));
+    const int thick = Scaled(this, 2);
+    if (marks.Left) painter.fillRect(r.left(), r.top(), thick, r.height(), mark);
+    if (marks.Right) painter.fillRect(r.right() + 1 - thick, r.top(), thick, r.height(), mark);
+    if (marks.Top) painter.fillRect(r.left(), r.top(), r.width(), thick, mark);
+    if (marks.Bottom) painter.fillRect(r.left(), r.bottom() + 1 - thick, r.width(), thick, mark);
   }
   const std::vector<std::u16string> lines = CaptionLines(U(item.Caption));
   const QFontMetrics metrics(font());
@@ -164,15 +182,27 @@ void TButtonGroupEx::PaintButton(QPainter& painter, int index) {
 }
 
 void TButtonGroupEx::mousePressEvent(QMouseEvent* event) {
+  if (FDrag.Active()) {  // another button pressed while dragging: the drag is given up
+    EndDrag();
+    return;
+  }
   const int index = IndexAt(event->position().toPoint());
   emit ButtonPressed(index, event->button());
   if (event->button() == Qt::LeftButton && index >= 0) {
     FDown = index;
+    FPressedAt = event->position().toPoint();
     update();
   }
 }
 
 void TButtonGroupEx::mouseReleaseEvent(QMouseEvent* event) {
+  if (FDrag.Active()) {
+    if (event->button() != Qt::LeftButton) return;
+    const std::optional<std::pair<int, int>> move = FDrag.Drop();
+    EndDrag();
+    if (move) emit ButtonMoved(move->first, move->second);
+    return;
+  }
   const int down = FDown;
   FDown = -1;
   update();
@@ -182,11 +212,33 @@ void TButtonGroupEx::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TButtonGroupEx::mouseMoveEvent(QMouseEvent* event) {
-  const int hover = IndexAt(event->position().toPoint());
+  const QPoint at = event->position().toPoint();
+  if (!FDrag.Active() && FDown >= 0 && (event->buttons() & Qt::LeftButton) &&
+      (at - FPressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+    FDrag.Begin(FDown, FItems.size());
+    FDown = -1;  // dragged, no longer pressed: its release is no click
+    FCursorBeforeDrag = cursor();
+    FDragCursor = true;
+    setCursor(Qt::DragMoveCursor);
+  }
+  if (FDrag.Active()) {
+    FDrag.Over(rect().contains(at) ? GapAt(Grid(), FItems.size(), at.x(), at.y()) : -1);
+    update();
+  }
+  const int hover = IndexAt(at);
   if (hover != FHover) {
     FHover = hover;
     update();
   }
+}
+
+void TButtonGroupEx::EndDrag() {
+  FDrag.Cancel();
+  if (FDragCursor) {
+    setCursor(FCursorBeforeDrag);
+    FDragCursor = false;
+  }
+  update();
 }
 
 void TButtonGroupEx::leaveEvent(QEvent*) {

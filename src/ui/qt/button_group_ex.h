@@ -1,9 +1,11 @@
 // A grid of equal, captioned buttons with their own drawing: a plain or glass face by state
 // (hot under the pointer, selected, regular), an edge, an icon and up to three caption lines
-// split at tabs. The rules of faces, glass fill, caption lines and height live in
-// ui/window_bar.h; this widget paints and lays them out.
+// split at tabs. A button can be dragged to another place among the others, an insertion mark
+// showing where it would go. The rules of faces, glass fill, caption lines, height, the grid
+// and the drag live in ui/window_bar.h; this widget paints them and forwards the mouse.
 #pragma once
 
+#include <QCursor>
 #include <QIcon>
 #include <QWidget>
 
@@ -47,6 +49,8 @@ class TButtonGroupEx : public QWidget {
   int HoverIndex() const { return FHover; }
   int IndexAt(QPoint point) const;
   QRect ButtonRect(int index) const;
+  // The drag under way, if any.
+  const TButtonDrag& Drag() const { return FDrag; }
   // The height the bar takes for its buttons at its width.
   int BarHeight() const;
 
@@ -55,6 +59,8 @@ class TButtonGroupEx : public QWidget {
  signals:
   void ButtonClicked(int index);
   void ButtonPressed(int index, Qt::MouseButton button);
+  // Button `from` was dragged and dropped to become button `to`.
+  void ButtonMoved(int from, int to);
 
  protected:
   void SetItems(std::vector<TItem> items, int selected);
@@ -71,6 +77,8 @@ class TButtonGroupEx : public QWidget {
   void PaintButton(QPainter& painter, int index);
   void UpdateHeight();
   int ButtonsPerRow() const;
+  TButtonGrid Grid() const;
+  void EndDrag();
 
   std::vector<TItem> FItems;
   std::vector<QIcon> FImages;
@@ -81,6 +89,10 @@ class TButtonGroupEx : public QWidget {
   int FSelected = -1;
   int FHover = -1;
   int FDown = -1;
+  QPoint FPressedAt;
+  TButtonDrag FDrag;
+  QCursor FCursorBeforeDrag;
+  bool FDragCursor = false;  // the drag's cursor is set, FCursorBeforeDrag to come back
 };
 
 }  // namespace kv::qt

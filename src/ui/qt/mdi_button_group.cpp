@@ -48,6 +48,10 @@ TMDIButtonGroup::TMDIButtonGroup(QWidget* owner)
   connect(this, &TButtonGroupEx::ButtonClicked, this, [this](int index) { FModel.Click(index); });
   connect(this, &TButtonGroupEx::ButtonPressed, this,
           [this](int index, Qt::MouseButton) { FModel.MousePress(index); });
+  connect(this, &TButtonGroupEx::ButtonMoved, this, [this](int from, int to) {
+    FModel.MoveButton(from, to);
+    Sync();
+  });
 }
 
 TMDIButtonGroup::~TMDIButtonGroup() {

@@ -1,6 +1,7 @@
 // The window bar: one button per child window of the frame's MDI area, kept in step with the
 // windows. A click brings the button's window forward; the button of the active window is
 // selected; the button under the last mouse press is the one the frame's pop-up menu acts on.
+// Dragging a button puts it elsewhere in the row; its window keeps it.
 // The rules are TWindowBarModel's (ui/window_bar.h); this widget connects them to the area.
 #pragma once
 
