@@ -59,6 +59,23 @@ TBarPopup BarPopupFor(const TWindowBarModel& bar) {
   return popup;
 }
 
+std::u16string ShortHint(std::u16string_view hint) {
+  return std::u16string(hint.substr(0, hint.find(u'|')));
+}
+
+std::u16string LongHint(std::u16string_view hint) {
+  const size_t bar = hint.find(u'|');
+  return std::u16string(bar == std::u16string_view::npos ? hint : hint.substr(bar + 1));
+}
+
+TWindowBarModel::TWindow RefreshTarget(const TWindowBarModel& bar,
+                                       TWindowBarModel::TWindow active) {
+  if (active) return active;
+  if (auto last = bar.LastActiveWindow()) return last;
+  if (auto selected = bar.ActiveMDIChild()) return selected;
+  return bar.ButtonCount() ? bar.Button(bar.ButtonCount() - 1).Window : nullptr;
+}
+
 std::u16string FileDoesNotExistText(std::u16string_view path) {
   return u"File " + std::u16string(path) + u" does not exist.";
 }

@@ -45,6 +45,18 @@ struct TBarPopup {
 };
 TBarPopup BarPopupFor(const TWindowBarModel& bar);
 
+// A menu item's hint in its two parts, "short|long": the short one, before the bar, is what the
+// status bar shows while the pointer is on the item; the long one follows the bar. A hint
+// without a bar is both.
+std::u16string ShortHint(std::u16string_view hint);
+std::u16string LongHint(std::u16string_view hint);
+
+// The viewer Refresh scans again: the active one; when the frame has none active (it lost the
+// focus, or its viewers were all deactivated) the one that was active last, else the selected
+// button's, else the last button's. None only without any viewer: Refresh then scans as Local
+// Machine does.
+TWindowBarModel::TWindow RefreshTarget(const TWindowBarModel& bar, TWindowBarModel::TWindow active);
+
 // The texts of the error boxes.
 std::u16string FileDoesNotExistText(std::u16string_view path);
 // "Cannot open file %s." and, on a line of its own, the reason. A reason that begins by naming

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "ui/frame_commands.h"
 
@@ -130,6 +132,145 @@ TEST(WindowBar, ThePopUpActsOnTheButtonUnderTheLastPress) {
   EXPECT_EQ(bar.HotButtonIndex(), -1);
   bar.MousePress(7);  // past the last button
   EXPECT_EQ(bar.HotButtonIndex(), -1);
+}
+
+TEST(WindowBar, TheDropGapIsTheOneNearestThePointer) {
+  // The frame's bar, 500 pixels wide: three buttons of 150 to a row, from 3 pixels down.
+  const TButtonGrid grid{3, 150, 22, 3, false, 500};
+  EXPECT_EQ(ButtonCell(grid, 4), (TCell{150, 25, 150, 22}));
+  EXPECT_EQ(GapAt(grid, 7, 10, 10), 0);   // the left half of the first button
+  EXPECT_EQ(GapAt(grid, 7, 75, 10), 0);   // its middle
+  EXPECT_EQ(GapAt(grid, 7, 76, 10), 1);   // past it
+  EXPECT_EQ(GapAt(grid, 7, 160, 10), 1);  // the left half of the second
+  EXPECT_EQ(GapAt(grid, 7, 440, 10), 3);  // the right half of the row's last
+  EXPECT_EQ(GapAt(grid, 7, 480, 10), 3);  // beside the row: after its last
+  EXPECT_EQ(GapAt(grid, 7, 10, 30), 3);   // the second row begins with the fourth
+  EXPECT_EQ(GapAt(grid, 7, 200, 60), 7);  // past the last button
+  EXPECT_EQ(GapAt(grid, 7, 10, 0), 0);    // in the bevel above: the first row
+  EXPECT_EQ(GapAt(grid, 7, 10, 200), 6);  // below the rows: the last row
+  EXPECT_EQ(GapAt(grid, 7, -20, 30), 3);  // left of the bar
+  EXPECT_EQ(GapAt(grid, 0, 100, 10), 0);  // no buttons
+  // One button per row: above or below a button's middle.
+  const TButtonGrid column{3, 150, 22, 3, true, 500};
+  EXPECT_EQ(ButtonCell(column, 1), (TCell{0, 25, 500, 22}));
+  EXPECT_EQ(GapAt(column, 3, 400, 10), 0);
+  EXPECT_EQ(GapAt(column, 3, 400, 20), 1);
+  EXPECT_EQ(GapAt(column, 3, 400, 500), 3);
+}
+
+TEST(WindowBar, ADragMarksTheGapItWouldDropIntoAndMovesNothingBesideItsPlace) {
+  using TMove = std::optional<std::pair<int, int>>;
+  const TInsertMarks none, left{true, false, false, false}, right{false, false, true, false},
+      top{false, true, false, false}, bottom{false, false, false, true};
+  TButtonDrag drag;
+  EXPECT_FALSE(drag.Active());
+  drag.Over(2);  // no drag: nothing
+  EXPECT_EQ(drag.Gap(), -1);
+  drag.Begin(0, 4);
+  for (int besideItsPlace : {0, 1}) {
+    drag.Over(besideItsPlace);
+    EXPECT_EQ(drag.Gap(), -1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(drag.MarksOf(i, false), none);
+  }
+  drag.Over(3);  // between the third and the fourth
+  EXPECT_EQ(drag.MarksOf(2, false), right);
+  EXPECT_EQ(drag.MarksOf(3, false), left);
+  EXPECT_EQ(drag.MarksOf(1, false), none);
+  EXPECT_EQ(drag.MarksOf(2, true), bottom);
+  EXPECT_EQ(drag.MarksOf(3, true), top);
+  drag.Over(4);  // after the last: its right edge alone
+  EXPECT_EQ(drag.MarksOf(3, false), right);
+  drag.Over(-1);  // off the bar
+  EXPECT_EQ(drag.Gap(), -1);
+  EXPECT_EQ(drag.Drop(), TMove{});
+  EXPECT_FALSE(drag.Active());
+
+  // The gaps count the dragged button: past it, the index it gets is one less.
+  drag.Begin(0, 4);
+  drag.Over(3);
+  EXPECT_EQ(drag.Drop(), (TMove{{0, 2}}));
+  drag.Begin(3, 4);
+  drag.Over(0);
+  EXPECT_EQ(drag.Drop(), (TMove{{3, 0}}));
+  drag.Begin(1, 4);
+  drag.Over(4);
+  EXPECT_EQ(drag.Drop(), (TMove{{1, 3}}));
+  drag.Begin(1, 4);
+  drag.Over(3);
+  drag.Cancel();
+  EXPECT_EQ(drag.Drop(), TMove{});
+  drag.Begin(4, 4);  // no such button
+  EXPECT_FALSE(drag.Active());
+
+  // The mark is the edge darkened further; an image beyond the list is no image.
+  const TButtonColors colors;
+  const TRgb edge = ButtonEdge(colors, colors.Regular),
+             mark = InsertMarkColor(colors, colors.Regular);
+  EXPECT_LT(mark.R + mark.G + mark.B, edge.R + edge.G + edge.B);
+  EXPECT_TRUE(ButtonShowsImage(5, 6));
+  EXPECT_FALSE(ButtonShowsImage(6, 6));
+  EXPECT_FALSE(ButtonShowsImage(-1, 6));
+}
+
+TEST(WindowBar, AMovedButtonKeepsItsWindowHandlersSelectionAndHotState) {
+  TBarEvents events;
+  TWindowBarModel bar = MakeBar(events);
+  int a = 0, b = 0, c = 0, d = 0;
+  std::vector<std::string> calls;
+  bar.AddButton(&a, u"A", 5, u"", {}, [&] { calls.push_back("destroy A"); });
+  bar.AddButton(&b, u"B", 5, u"", {}, [&] { calls.push_back("destroy B"); });
+  bar.AddButton(&c, u"C", 5, u"", [&] { calls.push_back("activate C"); });
+  bar.AddButton(&d, u"D", 5, u"");
+  bar.WindowActivated(&c);
+  bar.MousePress(1);  // B hot
+  calls.clear();
+  bar.MoveButton(0, 3);
+  auto captions = [&] {
+    std::u16string text;
+    for (size_t i = 0; i < bar.ButtonCount(); ++i) text += bar.Button(i).Caption;
+    return text;
+  };
+  EXPECT_EQ(captions(), u"BCDA");
+  EXPECT_EQ(bar.ActiveMDIChild(), &c);
+  EXPECT_EQ(bar.HotWindow(), &b);
+  EXPECT_EQ(bar.GetChildIndex(&a), 3);
+  bar.MoveButton(3, 1);
+  EXPECT_EQ(captions(), u"BACD");
+  bar.MoveButton(1, 7);  // out of range: nothing
+  EXPECT_EQ(captions(), u"BACD");
+  // Each window's own handlers went with its button.
+  bar.WindowDestroyed(&a, &c);
+  bar.WindowActivated(&c);
+  EXPECT_EQ(calls, (std::vector<std::string>{"destroy A", "activate C"}));
+  EXPECT_EQ(captions(), u"BCD");
+  EXPECT_EQ(bar.HotWindow(), &b);
+}
+
+TEST(FrameCommands, RefreshScansTheActiveViewerElseTheOneActiveLast) {
+  TWindowBarModel bar;
+  EXPECT_EQ(RefreshTarget(bar, nullptr), nullptr);  // none open: Local Machine
+  int a = 0, b = 0, c = 0;
+  bar.AddButton(&a, u"A", 5, u"");
+  bar.AddButton(&b, u"B", 5, u"");
+  EXPECT_EQ(RefreshTarget(bar, nullptr), &b);  // none active yet: the selected one
+  bar.AddButton(&c, u"C", 5, u"");
+  bar.WindowActivated(&a);
+  bar.WindowActivated(&b);
+  EXPECT_EQ(RefreshTarget(bar, &c), &c);
+  EXPECT_EQ(RefreshTarget(bar, nullptr), &b);
+  bar.Click(0);
+  EXPECT_EQ(RefreshTarget(bar, nullptr), &a);
+  bar.WindowDestroyed(&a, nullptr);  // the last active goes: the one active before it
+  EXPECT_EQ(bar.LastActiveWindow(), &b);
+  EXPECT_EQ(RefreshTarget(bar, nullptr), &b);
+}
+
+TEST(FrameCommands, TheStatusBarShowsAHintsShortPart) {
+  EXPECT_EQ(ShortHint(u"Open|Opens an existing file"), u"Open");
+  EXPECT_EQ(LongHint(u"Open|Opens an existing file"), u"Opens an existing file");
+  EXPECT_EQ(ShortHint(u"Tile Horizontal"), u"Tile Horizontal");
+  EXPECT_EQ(LongHint(u"Tile Horizontal"), u"Tile Horizontal");
+  EXPECT_EQ(ShortHint(u""), u"");
 }
 
 TEST(FrameCommands, TheCommandLineIsRejoinedIntoExistingPathsAndWhatNamesNoFileIsDropped) {

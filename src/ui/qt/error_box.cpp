@@ -8,11 +8,9 @@
 
 namespace kv::qt {
 
-QMessageBox* ShowErrorBox(QWidget* parent, const QString& caption, const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
-  return box;
+void ShowErrorBox(QWidget* parent, const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+  box.exec();
 }
 
 QString ErrorText(const std::exception& error) {

@@ -36,11 +36,12 @@ namespace {
 
 constexpr QRgb kFrameBackground = 0x4F5257;  // red 79, green 82, blue 87
 
+// `hint` whole, "short|long", is the item's status tip; its short part the tooltip.
 QAction* AddItem(QMenu* menu, const QString& text, const QString& hint,
                  const QKeySequence& keys = {}) {
   QAction* a = menu->addAction(text);
   a->setStatusTip(hint);
-  a->setToolTip(hint);
+  a->setToolTip(Q(ShortHint(U(hint))));
   if (!keys.isEmpty()) a->setShortcut(keys);
   return a;
 }
@@ -97,6 +98,7 @@ Twnd_zof_Main::Twnd_zof_Main(const TSystemContext& context, TLocale locale, QWid
   MakeMenus();
   MakeBarMenu();
   MakeStatusBar();
+  for (QMenu* menu : {FFileMenu, FWindowsMenu, FBarMenu}) ShowMenuHints(menu);
 
   // The client area 792 x 676, centred on the screen.
   resize(Scaled(this, 792),
@@ -113,9 +115,8 @@ Twnd_zof_Main::~Twnd_zof_Main() {
 void Twnd_zof_Main::MakeMenus() {
   FFileMenu = menuBar()->addMenu(QStringLiteral("File"));
   QAction* open =
-      AddItem(FFileMenu, QStringLiteral("&Open..."), QStringLiteral("Opens an existing file"),
+      AddItem(FFileMenu, QStringLiteral("&Open..."), QStringLiteral("Open|Opens an existing file"),
               QKeySequence(Qt::CTRL | Qt::Key_O));
-  open->setToolTip(QStringLiteral("Open"));
   open->setIcon(FrameIcon(TFrameImage::fiOpen));
   connect(open, &QAction::triggered, this, &Twnd_zof_Main::Open);
   connect(AddItem(FFileMenu, QStringLiteral("Local Machine"), QStringLiteral("Local machine")),
@@ -248,6 +249,23 @@ void Twnd_zof_Main::MakeStatusBar() {
     statusBar()->addPermanentWidget(panel, i == 3 ? 1 : 0);
     FPanels.push_back(panel);
   }
+  FHintPanelText = FPanels[kHintPanel]->text();
+}
+
+void Twnd_zof_Main::ShowMenuHints(QMenu* menu) {
+  // The four panels fill the status bar and leave no room for Qt's own status tips.
+  connect(menu, &QMenu::hovered, this, [this](QAction* item) {
+    FPanels[kHintPanel]->setText(Q(ShortHint(U(item->statusTip()))));
+  });
+  connect(menu, &QMenu::aboutToHide, this,
+          [this] { FPanels[kHintPanel]->setText(FHintPanelText); });
+}
+
+bool Twnd_zof_Main::event(QEvent* event) {
+  // A menu item's status tip is shown by the hint panel: the status bar's own message would lie
+  // hidden under the panels.
+  if (event->type() == QEvent::StatusTip) return true;
+  return QMainWindow::event(event);
 }
 
 bool Twnd_zof_Main::PageVisible() const { return FStack->currentWidget() == FPage; }

@@ -105,11 +105,14 @@ class Twnd_zof_Main : public QMainWindow {
   QMenu* BarMenu() const { return FBarMenu; }
   QAction* Action(const QString& text) const;
   QLabel* StatusPanel(int index) const { return FPanels.at(size_t(index)); }
+  // The status panel that shows the short hint of the menu item under the pointer.
+  static constexpr int kHintPanel = 3;
   std::vector<Tmdi_zof_Viewer*> Viewers() const;
   // Fills the window bar's pop-up for the button under the last press.
   void PrepareBarMenu();
 
  protected:
+  bool event(QEvent* event) override;
   void customEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -120,6 +123,8 @@ class Twnd_zof_Main : public QMainWindow {
   void MakeMenus();
   void MakeBarMenu();
   void MakeStatusBar();
+  // The menu item under the pointer names itself in the hint panel until its menu closes.
+  void ShowMenuHints(QMenu* menu);
   void ShowPage(bool visible);
   void BarChanged(TMDIAction action);
   void ErrorBox(const QString& caption, const QString& text);
@@ -134,7 +139,6 @@ class Twnd_zof_Main : public QMainWindow {
   void Open();
   // The one way a file is opened in a viewer, whoever names it.
   Tmdi_zof_Viewer* OpenFileViewer(const std::u16string& path, bool keepExtension);
-  Tmdi_zof_Viewer* ActiveViewer() const;
   void FillWindowList();
   void Tile(bool aboveEachOther);
 
@@ -153,6 +157,7 @@ class Twnd_zof_Main : public QMainWindow {
   QMenu* FBarMenu = nullptr;
   std::vector<QAction*> FWindowList;
   std::vector<QLabel*> FPanels;
+  QString FHintPanelText;  // what the hint panel shows while no menu is open
   // The contexts of viewers over offline trees, freed with their viewer.
   std::map<const QObject*, std::unique_ptr<TSystemContext>> FTreeContexts;
 };

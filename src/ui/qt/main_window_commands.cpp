@@ -249,12 +249,11 @@ std::vector<Tmdi_zof_Viewer*> Twnd_zof_Main::Viewers() const {
   return viewers;
 }
 
-Tmdi_zof_Viewer* Twnd_zof_Main::ActiveViewer() const {
-  return qobject_cast<Tmdi_zof_Viewer*>(FArea->activeSubWindow());
-}
-
 void Twnd_zof_Main::Refresh() {
-  if (Tmdi_zof_Viewer* viewer = ActiveViewer()) {
+  // While the frame has no viewer active (it lost the focus) the one last active is meant.
+  const auto target = RefreshTarget(FBar->Model(), FArea->activeSubWindow());
+  if (auto* viewer =
+          qobject_cast<Tmdi_zof_Viewer*>(static_cast<QMdiSubWindow*>(const_cast<void*>(target)))) {
     ScanIn(viewer, true);  // a file viewer does nothing
   } else if (Viewers().empty()) {
     OpenLocal();

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -247,13 +248,20 @@ TEST(FileViewers, AThunderbirdOnlyFileOpensOnItsPageAndAForeignFileShowsFourEmpt
 TEST(ViewerFrame, AMissingFileIsReportedAndOpensNoViewer) {
   TFrame frame{LiveContext()};
   const QString missing = QString::fromStdString((RunFolder() / "missing.qmr").string());
+  // The box is modal: it is read and closed while the open waits for it.
+  QStringList boxes;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxes << box->windowTitle() + ": " + box->text();
+      box->accept();
+    }
+  });
+  answer.start(10);
   frame.Frame->OpenFile(std::vector<std::u16string>{missing.toStdU16String()});
   Settle();
   EXPECT_TRUE(frame.Frame->Area()->subWindowList().isEmpty());
-  const auto boxes = frame.Frame->findChildren<QMessageBox*>();
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_EQ(boxes.front()->windowTitle(), QStringLiteral("Error"));
-  EXPECT_EQ(boxes.front()->text(), QStringLiteral("File %1 does not exist.").arg(missing));
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("Error: File %1 does not exist.").arg(missing)});
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -282,8 +282,8 @@ TEST_F(MailFolder, TheFileMenuOffersTheCommandBesideScanWindowsFolder) {
   Settle();
   ASSERT_TRUE(w.FileMenu()->isVisible());
   QTest::mouseMove(w.FileMenu(), w.FileMenu()->actionGeometry(item).center());
-  Settle();  // hovered: its hint goes to the status bar
-  EXPECT_EQ(w.statusBar()->currentMessage(),
+  Settle();  // hovered: its hint goes to the status bar's hint panel
+  EXPECT_EQ(w.StatusPanel(qt::Twnd_zof_Main::kHintPanel)->text(),
             QStringLiteral("Scans a copy of one mail client's store"));
   Screenshot(w.FileMenu(), QStringLiteral("mail-folder-file-menu"));
   w.FileMenu()->hide();

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +23,7 @@
 #include "base/error.h"
 #include "core/memory_collector.h"
 #include "storage/storage_file.h"
+#include "system/offline_windows_platform.h"
 #include "ui/qt/dpi.h"
 #include "ui/qt/getting_started_page.h"
 #include "ui/qt/images.h"
@@ -67,6 +71,44 @@ struct TRefusedFile {
   }
   ~TRefusedFile() { SetHistoryFileOpenHook({}); }
 };
+
+// Answers each modal error box as it comes with its OK button, noting its text and how many
+// boxes stood open at that moment. `OnBox` looks at a box before it is answered.
+class TBoxAnswers {
+ public:
+  TBoxAnswers() {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      int open = 0;
+      for (QWidget* widget : QApplication::allWidgets())
+        open += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
+      MostOpenAtOnce = std::max(MostOpenAtOnce, open);
+      Texts << box->text();
+      if (OnBox) OnBox(box);
+      box->button(QMessageBox::Ok)->click();
+    });
+    FTimer.start(10);
+  }
+  QStringList Texts;
+  int MostOpenAtOnce = 0;
+  std::function<void(QMessageBox*)> OnBox;
+
+ private:
+  QTimer FTimer;
+};
+
+// The widget's picture with the popup menu drawn where it shows over it.
+QString ScreenshotWithMenu(QWidget* widget, QMenu* menu, const QString& name) {
+  Settle();
+  QPixmap shot = widget->grab();
+  QPainter painter(&shot);
+  painter.drawPixmap(menu->pos() - widget->mapToGlobal(QPoint(0, 0)), menu->grab());
+  painter.end();
+  const QString path = Screenshot(widget, name);  // the path the screenshots go to
+  shot.save(path);
+  return path;
+}
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -200,17 +242,41 @@ TEST_F(MainWindow, AFileThatCannotBeReadIsNamedWithItsReasonOnASecondLine) {
   // The box itself: the reason beneath the line it always had.
   w.OnErrorBox = nullptr;
   w.OnChooseFile = [&] { return qt::Q(damaged); };
+  TBoxAnswers answers;
+  answers.OnBox = [](QMessageBox* box) {
+    Screenshot(box, QStringLiteral("error-box-cannot-open-damaged"));
+  };
   w.Action("&Open...")->trigger();
   Settle();
-  const auto shown = w.findChildren<QMessageBox*>();
-  ASSERT_EQ(shown.size(), 1);
-  const QStringList lines = shown.front()->text().split('\n');
+  ASSERT_EQ(answers.Texts.size(), 1);
+  const QStringList lines = answers.Texts.front().split('\n');
   ASSERT_EQ(lines.size(), 2);
   EXPECT_EQ(lines[0], "Cannot open file " + qt::Q(damaged) + ".");
   EXPECT_EQ(lines[1], qt::Q(kDamagedReason));
-  Screenshot(shown.front(), QStringLiteral("error-box-cannot-open-damaged"));
-  delete shown.front();
   Screenshot(&w, QStringLiteral("main-after-a-file-that-cannot-be-opened"));
+}
+
+// A loop over the files names each missing one in a box of its own, the next only once the
+// one before is closed.
+TEST_F(MainWindow, ErrorBoxesAreModalAndComeOneAfterTheOther) {
+  w.OnErrorBox = nullptr;
+  const QString first = qt::Q((RunFolder() / "first-missing.qmr").u16string());
+  const QString second = qt::Q((RunFolder() / "second-missing.qmr").u16string());
+  TBoxAnswers answers;
+  answers.OnBox = [this](QMessageBox* box) {
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(box->parentWidget(), &w);
+    if (box->text().contains(QStringLiteral("first")))
+      Screenshot(box, QStringLiteral("error-box-file-does-not-exist"));
+  };
+  w.OpenFile(std::vector<std::u16string>{qt::U(first), qt::U(second)});
+  // Both were answered before the loop returned, one at a time.
+  EXPECT_EQ(answers.Texts, (QStringList{"File " + first + " does not exist.",
+                                        "File " + second + " does not exist."}));
+  EXPECT_EQ(answers.MostOpenAtOnce, 1);
+  EXPECT_TRUE(w.Viewers().empty());
 }
 
 // Where the tests do not run as root, permissions alone refuse the file.
@@ -256,6 +322,51 @@ TEST_F(MainWindow, LocalMachineTwiceGivesTwoViewersAndRefreshWithoutOneScans) {
   EXPECT_TRUE(w.PageVisible());
 }
 
+// The frame has no viewer active (it lost the focus): Refresh scans the one active last, and
+// opens no new one.
+TEST_F(MainWindow, RefreshWithNoViewerActiveScansTheOneThatWasActiveLast) {
+  qt::Tmdi_zof_Viewer* local = w.OpenLocal();
+  w.OpenFile(std::vector<std::u16string>{SamplesHistory()});
+  Settle();
+  w.Area()->setActiveSubWindow(local);
+  Settle();
+  local->Controller().SetSearchText(u"left over");  // a scan clears it
+  w.Area()->setActiveSubWindow(nullptr);
+  Settle();
+  ASSERT_EQ(w.Area()->activeSubWindow(), nullptr);
+  w.Refresh();
+  Settle();
+  EXPECT_EQ(local->Controller().SearchText(), u"");
+  EXPECT_EQ(w.Viewers().size(), 2u);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
+TEST_F(MainWindow, AMenuItemsShortHintShowsInTheStatusBarWhileItsMenuIsOpen) {
+  QLabel* panel = w.StatusPanel(qt::Twnd_zof_Main::kHintPanel);
+  EXPECT_EQ(panel->text(), QString());
+  QAction* open = w.Action("&Open...");
+  EXPECT_EQ(open->statusTip(), QStringLiteral("Open|Opens an existing file"));
+  QMenu* file = w.FileMenu();
+  QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
+                    w.menuBar()->actionGeometry(file->menuAction()).center());
+  Settle();
+  ASSERT_TRUE(file->isVisible());
+  QTest::mouseMove(file, file->actionGeometry(w.Action("Refresh")).center());
+  Settle();
+  EXPECT_EQ(panel->text(), QStringLiteral("Refresh"));
+  QTest::mouseMove(file, file->actionGeometry(open).center());
+  Settle();
+  EXPECT_EQ(panel->text(), QStringLiteral("Open"));  // the part before the bar
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+  ScreenshotWithMenu(&w, file, QStringLiteral("main-file-menu-hint"));
+  // Closed, the panel shows what it showed before.
+  QTest::keyClick(file, Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(file->isVisible());
+  EXPECT_EQ(panel->text(), QString());
+}
+
 TEST_F(MainWindow, AScanThatFindsNoMailStoreSaysSoInTheEmptyList) {
   qt::Tmdi_zof_Viewer* v = w.OpenLocal();
   Settle();
@@ -282,6 +393,8 @@ TEST_F(MainWindow, TheWindowBarFollowsTheViewersAndItsPopUpTheLastPress) {
   ASSERT_EQ(bar->MDIChildCount(), 2);
   auto viewers = w.Viewers();
   EXPECT_EQ(bar->ActiveMDIChild(), viewers[1]);
+  // The maximised viewer's caption in the frame's title, as an MDI frame shows it.
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Quorl Kolvane - [samples]"));
   bar->AddButton(viewers[0], 5, QString());  // the same window twice: still one button
   EXPECT_EQ(bar->MDIChildCount(), 2);
 
@@ -325,20 +438,21 @@ TEST_F(MainWindow, TheBarGrowsByRowsAndIsTheOnlyOneOfItsFrame) {
   Settle();
   // Three 150-pixel buttons to a row in 500 pixels: three rows, with bevels on both edges.
   EXPECT_EQ(bar->height(), 6 + 3 * qt::Scaled(bar, 22));
-  try {
-    qt::TMDIButtonGroup second(&w);
-    ADD_FAILURE() << "a second bar was built";
-  } catch (const EKolvaneError& e) {
-    EXPECT_EQ(e.Message(), u"Only one MDIButtonGroup can be put on MDIForm.");
-  }
+  // Each unfit owner is refused, before anything is built, with the rule it breaks.
+  auto refusal = [](QWidget* owner) -> std::u16string {
+    try {
+      qt::TMDIButtonGroup bar(owner);
+    } catch (const EKolvaneError& e) {
+      return e.Message();
+    }
+    return u"(built)";
+  };
   QWidget plain;
-  EXPECT_THROW(qt::TMDIButtonGroup{&plain}, EKolvaneError);
   QWidget child(&plain);
-  try {
-    qt::TMDIButtonGroup onChild(&child);
-  } catch (const EKolvaneError& e) {
-    EXPECT_EQ(e.Message(), u"MDIButtonGroup can be put only on Form.");
-  }
+  EXPECT_EQ(refusal(&child), u"MDIButtonGroup can be put only on Form.");
+  EXPECT_EQ(refusal(&plain), u"MDIButtonGroup can be put only on MDIForm.");
+  EXPECT_EQ(refusal(&w), u"Only one MDIButtonGroup can be put on MDIForm.");
+  EXPECT_EQ(plain.findChildren<qt::TMDIButtonGroup*>().size(), 0);
 }
 
 TEST_F(MainWindow, ThePageOpensWhatItsTextsSayAndShowsTheProductLine) {
@@ -383,9 +497,7 @@ TEST_F(MainWindow, AnOfflineTreeWithSeveralUsersAsksWhichOne) {
   DeleteClosed();
 }
 
-TEST(Splash, OneSplashTheBusyCursorAndItsRestoreAlsoAfterAnError) {
-  qt::HideSplash();  // none shown: only the cursor
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+TEST(Splash, OneSplashAtATimeAndHideSplashSetsTheNormalCursorAlsoWhenItsWindowIsGone) {
   qt::ShowSplash();
   qt::Twnd_zof_Splash* first = qt::CurrentSplash();
   ASSERT_TRUE(first);
@@ -395,14 +507,51 @@ TEST(Splash, OneSplashTheBusyCursorAndItsRestoreAlsoAfterAnError) {
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
   qt::SplashProgress(QStringLiteral("Mozilla Thunderbird: Inbox (12 messages)"));
   EXPECT_EQ(first->LowerLine(), QStringLiteral("Mozilla Thunderbird: Inbox (12 messages)"));
-  try {
-    struct TGuard {
-      ~TGuard() { qt::HideSplash(); }
-    } guard;
-    throw std::runtime_error("the scan failed");
-  } catch (const std::runtime_error&) {}
+  // Closed by other means, the splash is gone; the busy cursor stays until HideSplash.
+  first->close();
+  EXPECT_EQ(qt::CurrentSplash(), nullptr);
+  ASSERT_TRUE(QGuiApplication::overrideCursor());
+  qt::HideSplash();  // no splash shown: it only sets the normal cursor
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  qt::ShowSplash();
+  qt::HideSplash();
   EXPECT_EQ(qt::CurrentSplash(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A scan that fails half-way (a writer holds the history file) ends with its splash gone and
+// the normal cursor back, and the failure in a box; the viewer stays.
+TEST(Splash, AScanThatFailsTakesItsSplashAndBusyCursorAlong) {
+  TFrame frame{std::make_unique<TSystemContext>(OpenOfflineWindowsTree(SamplesDir()))};
+  qt::Twnd_zof_Main& w = *frame.Frame;
+  QStringList boxes;
+  w.OnErrorBox = [&](const QString& caption, const QString& text) {
+    boxes << caption + ": " + text;
+  };
+  const std::u16string history = (RunFolder() / "failing-scan.qmr").u16string();
+  w.SetLocalDataFile([&](const TStartupFacts&) { return history; });
+  qt::Tmdi_zof_Viewer* v = w.OpenLocal();
+  Settle();
+  ASSERT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+  TViewerController& c = v->Controller();
+  bool splashShown = false;
+  Qt::CursorShape cursor = Qt::ArrowCursor;
+  c.ShowSplash = [&, show = c.ShowSplash] {
+    show();
+    splashShown = qt::CurrentSplash() != nullptr;
+    if (const QCursor* busy = QGuiApplication::overrideCursor()) cursor = busy->shape();
+  };
+  {
+    auto holder = OpenStorageFile(history, kModeReadWrite);
+    w.Refresh();
+  }
+  EXPECT_TRUE(splashShown);
+  EXPECT_EQ(cursor, Qt::WaitCursor);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.front().contains(QStringLiteral("in use"))) << boxes.front().toStdString();
+  EXPECT_EQ(qt::CurrentSplash(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(w.Viewers().size(), 1u);
 }
 
 TEST_F(MainWindow, Screenshots) {
