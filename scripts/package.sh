@@ -16,8 +16,7 @@ dir=$(realpath -m "${1:-$top/build}")
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-# The logo of the installed viewer's getting-started page opens the installed README.
-cmake -G Ninja -S "$top" -B "$dir" -DKOLVANE_HOMEPAGE=file:///usr/share/doc/kolvane/README.md >/dev/null
+cmake -G Ninja -S "$top" -B "$dir" >/dev/null
 cmake --build "$dir" >&2
 rm -rf "$dir/package"
 (cd "$dir" && cpack -G DEB -B "$dir/package" >&2)

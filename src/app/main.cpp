@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/data_folder.h"
+#include "app/homepage.h"
 #include "app/program_options.h"
 #include "app/quit_on_terminate.h"
 #include "storage/data_file_layout.h"
@@ -21,6 +22,8 @@
 
 #ifndef KOLVANE_HOMEPAGE
 #define KOLVANE_HOMEPAGE ""
+#define KOLVANE_INSTALLED_README ""
+#define KOLVANE_README_FROM_PROGRAM ""
 #endif
 
 int main(int argc, char** argv) {
@@ -41,8 +44,11 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // The name alone, and no display name: the window system would append a display name to
+  // every title that does not end with it ("Quorl Kolvane - [samples] — Kolvane").
   QApplication::setApplicationName(QStringLiteral("Kolvane"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Kolvane"));
+  // So the desktop (Wayland in particular) matches the windows to kolvane.desktop and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kolvane"));
   QApplication::setWindowIcon(kv::qt::ProgramIcon());
   kv::QuitOnTerminate();
 
@@ -57,7 +63,8 @@ int main(int argc, char** argv) {
     return elsewhere.empty() ? kv::qt::U(QString::fromStdString(programFolder)) + u'/' + name
                              : elsewhere;
   });
-  frame.SetHomepage(QUrl(QStringLiteral(KOLVANE_HOMEPAGE)));
+  frame.SetHomepage(QUrl(QString::fromStdString(kv::HomepageAddress(
+      KOLVANE_HOMEPAGE, KOLVANE_INSTALLED_README, KOLVANE_README_FROM_PROGRAM, programFolder))));
   frame.SetCommandLine(options.Files);
   frame.show();
   QTimer::singleShot(0, &frame, [&] {

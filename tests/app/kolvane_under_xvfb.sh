@@ -96,10 +96,11 @@ stop() {
   echo "kolvane exited with $status"
   [ "$status" -eq 0 ] || fail "kolvane did not end with status 0"
 }
-# The frame's title names the maximised viewer: "Quorl Kolvane - [samples-history]".
+# The frame's title names the maximised viewer, "Quorl Kolvane - [samples-history]", and
+# nothing after it: a window with exactly the title $1.
 wait_for_title() {
   for _ in $(seq 300); do
-    xwininfo -root -tree 2>/dev/null | grep -q "$1" && return 0
+    xwininfo -root -tree 2>/dev/null | grep -qF "\"$1\": " && return 0
     sleep 0.1
   done
   xwininfo -root -tree
@@ -109,14 +110,14 @@ wait_for_title() {
 case "$scenario" in
   open)
     start "$history"
-    wait_for_title 'Quorl Kolvane - \[samples-history\]'
+    wait_for_title 'Quorl Kolvane - [samples-history]'
     screenshot kolvane-under-xvfb.png
     stop
     ;;
   search)
     "$python" "$here/atspi_tree.py" bus >/dev/null  # up before the program, which joins it
     start "$history"
-    wait_for_title 'Quorl Kolvane - \[samples-history\]'
+    wait_for_title 'Quorl Kolvane - [samples-history]'
     wait_for "page tab" "8 messages" >/dev/null || fail "the status tab did not show 8 messages: $(status_tab)"
     # The search box's text field: the one editable text of the window.
     field=$(showing | awk -F'\t' '$2 == "text"' | head -n1)
@@ -139,7 +140,7 @@ case "$scenario" in
     wait_for label "$box" >/dev/null || { showing; fail "no error box with the reason beneath"; }
     # Without a window manager the box stays black on the screen (through the open dialog too)
     # until it is moved clear of where it was mapped; mapping it anew does not help.
-    id=$(xwininfo -root -tree | awk '/"Error — Kolvane"/ { print $1 }')
+    id=$(xwininfo -root -tree | awk '/"Error": / { print $1 }')
     xdotool windowmove --sync "$id" 100 100
     screenshot kolvane-xvfb-damaged-box.png
     ok=$(wait_for "push button" OK) || fail "the box has no OK button"
