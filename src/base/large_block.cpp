@@ -6,6 +6,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace kv {
 
@@ -77,6 +80,12 @@ void TLargeBlock::Release() noexcept {
 #endif
   ::operator delete(FData);
   FData = nullptr;
+}
+
+void ReturnFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace kv

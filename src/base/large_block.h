@@ -33,4 +33,8 @@ class TLargeBlock {
   bool FMapped = false;  // taken from the system, not from the heap
 };
 
+// Gives the memory the heap keeps free back to the system: after a viewer's records are gone,
+// the heap would otherwise keep most of them for the next allocations.
+void ReturnFreeMemory();
+
 }  // namespace kv

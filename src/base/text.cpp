@@ -37,8 +37,12 @@ bool StartsWithAscii(std::u16string_view text, std::u16string_view prefix) {
 size_t FindAscii(std::u16string_view text, std::u16string_view needle, size_t from) {
   if (needle.empty()) return from <= text.size() ? from : std::u16string_view::npos;
   if (needle.size() > text.size()) return std::u16string_view::npos;
+  // The first code unit is checked before the rest: a search runs over every record's texts.
+  const char16_t first = AsciiUpperChar(needle[0]);
+  const std::u16string_view rest = needle.substr(1);
   for (size_t i = from; i + needle.size() <= text.size(); ++i)
-    if (SameTextAscii(text.substr(i, needle.size()), needle)) return i;
+    if (AsciiUpperChar(text[i]) == first && SameTextAscii(text.substr(i + 1, rest.size()), rest))
+      return i;
   return std::u16string_view::npos;
 }
 

@@ -171,16 +171,22 @@ void TVix_EMails::SetFolder(std::u16string_view value) {
   SetDataAvailable(!FData.empty());
 }
 
-void TVix_EMails::Search(std::u16string_view text) {
-  const std::u16string needle = AsciiUpper(text);
-  for (size_t i = 0; i < FData.size(); ++i) {
-    const TMessageView r = FData[i];
-    FData.SetMarked(
-        i, !needle.empty() && (AsciiUpper(r.Subject).find(needle) != std::u16string::npos ||
-                               AsciiUpper(r.SenderName).find(needle) != std::u16string::npos ||
-                               AsciiUpper(r.SenderEmail).find(needle) != std::u16string::npos));
+size_t MarkMatches(TRecordStore& records, std::u16string_view text) {
+  using T = TRecordStore::TText;
+  size_t marked = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    auto holds = [&](T field) {
+      return FindAscii(records.Text(i, field), text) != std::u16string_view::npos;
+    };
+    const bool match =
+        !text.empty() && (holds(T::Subject) || holds(T::SenderName) || holds(T::SenderEmail));
+    records.SetMarked(i, match);
+    marked += match;
   }
+  return marked;
 }
+
+void TVix_EMails::Search(std::u16string_view text) { MarkMatches(FData, text); }
 
 void TVix_EMails::GlobalSearch(std::u16string_view text, TMessages& list, bool clear) {
   if (clear) list.clear();

@@ -111,6 +111,11 @@ class TVix_EMails : public TVix_Component {
   std::vector<TStoreProblem> FStoreProblems;
 };
 
+// Marks the records whose Subject, SenderName or SenderEmail hold `text`, ASCII letters
+// compared without case (the search of the viewer and of the command line), and unmarks the
+// others; returns how many are marked. Nothing is allocated per record.
+size_t MarkMatches(TRecordStore& records, std::u16string_view text);
+
 // The in-place quicksort on ReceivedDate, ascending; equal dates end in the order its steps
 // leave them. It is not a stable sort on purpose: its order of equal dates is the order in
 // which the history files already stored were written, and a different one would write the

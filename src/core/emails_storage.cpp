@@ -186,13 +186,13 @@ bool TVix_EMails::LoadFromStorage(std::u16string_view fileNameArg, TCodeStreamPr
   auto stream = storage->OpenStream(streamName, kModeRead, false);
   if (!stream) return false;
   const std::u16string folderName = isListedName ? folder : FolderName(folder);
-  // Each line becomes a record as the stream is decoded: the folder's text is never held whole.
-  TMessageInfo r;  // refilled line by line: its strings keep their storage
-  std::u16string text;
+  // Each line becomes a record as the stream is decoded: the line is parsed in place and its
+  // texts go straight into the store, so the folder's text is held once, there.
+  std::u16string text;  // one line at a time, keeping its storage
   TFolderLineSink sink;
   sink.Line = [&](std::string_view line, bool utf8) {
     StoredLineText(line, utf8, text);
-    ParseMessageLine(text, r);
+    TMessageView r = ParseMessageLineView(text);
     r._Client = FEID;
     r._Folder = folderName;
     FData.push_back(r);

@@ -148,26 +148,47 @@ TLineFields SplitMessageLine(std::u16string_view line) {
   return fields;
 }
 
+TMessageView ParseMessageLineView(std::u16string_view line) {
+  TMessageView r;
+  r._Client = TEmailClient::ecOutlookExpress;
+  if (line.find(u';') == std::u16string_view::npos) return r;
+  const TLineFields f = SplitMessageLine(line);
+  r.Index = NumberField(f[lfIndex]);
+  r.ID = f[lfID];
+  r.Flags = NumberField(f[lfFlags]);
+  r.Subject = f[lfSubject];
+  r.Server = f[lfServer];
+  r.SenderName = f[lfSenderName];
+  r.SenderEmail = f[lfSenderEmail];
+  const auto date = ParseDouble(f[lfReceivedDate]);
+  r.ReceivedDate = date ? *date : 0;
+  r.Received = f[lfReceived];
+  r.ReceiverName = f[lfReceiverName];
+  r.ReceiverEmail = f[lfReceiverEmail];
+  r.Account = f[lfAccount];
+  r.Size = NumberField(f[lfSize]);
+  r.Priority = NumberField(f[lfPriority]);
+  return r;
+}
+
 void ParseMessageLine(std::u16string_view line, TMessageInfo& record) {
   // Cleared field by field: a record read line after line keeps its strings' storage.
   ClearMessageInfo(record);
-  if (line.find(u';') == std::u16string_view::npos) return;
-  const TLineFields f = SplitMessageLine(line);
-  record.Index = NumberField(f[lfIndex]);
-  record.ID = f[lfID];
-  record.Flags = NumberField(f[lfFlags]);
-  record.Subject = f[lfSubject];
-  record.Server = f[lfServer];
-  record.SenderName = f[lfSenderName];
-  record.SenderEmail = f[lfSenderEmail];
-  auto date = ParseDouble(f[lfReceivedDate]);
-  record.ReceivedDate = date ? *date : 0;
-  record.Received = f[lfReceived];
-  record.ReceiverName = f[lfReceiverName];
-  record.ReceiverEmail = f[lfReceiverEmail];
-  record.Account = f[lfAccount];
-  record.Size = NumberField(f[lfSize]);
-  record.Priority = NumberField(f[lfPriority]);
+  const TMessageView r = ParseMessageLineView(line);
+  record.Index = r.Index;
+  record.ID.assign(r.ID);
+  record.Flags = r.Flags;
+  record.Subject.assign(r.Subject);
+  record.Server.assign(r.Server);
+  record.SenderName.assign(r.SenderName);
+  record.SenderEmail.assign(r.SenderEmail);
+  record.ReceivedDate = r.ReceivedDate;
+  record.Received.assign(r.Received);
+  record.ReceiverName.assign(r.ReceiverName);
+  record.ReceiverEmail.assign(r.ReceiverEmail);
+  record.Account.assign(r.Account);
+  record.Size = r.Size;
+  record.Priority = r.Priority;
 }
 
 }  // namespace kv

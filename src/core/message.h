@@ -149,5 +149,7 @@ void ClearMessageInfo(TMessageInfo& record);
 
 // Clears `record` and fills it from `line`; never fails.
 void ParseMessageLine(std::u16string_view line, TMessageInfo& record);
+// The same record viewing the line's own text: it stays valid while the line does.
+TMessageView ParseMessageLineView(std::u16string_view line);
 
 }  // namespace kv

@@ -100,11 +100,27 @@ class TRecordStore {
   TMessageView operator[](size_t index) const;
   TMessageView at(size_t index) const;
   void SetMarked(size_t index, bool marked) { FEntries.at(index).Marked = marked; }
+  bool Marked(size_t index) const { return FEntries[index].Marked; }
   void SetClient(size_t index, TEmailClient client) { FEntries.at(index).Client = client; }
 
   // A record's received date, and the records put in the order `order` lists them (order[j]
   // is the index of the record that becomes record j).
   double Date(size_t index) const { return FEntries[index].ReceivedDate; }
+  // One text of a record, read in place without making the record's whole view: a search or a
+  // sort reads one or two texts of every record.
+  enum class TText : uint8_t { Subject, SenderName, SenderEmail, ReceiverName, ReceiverEmail, Folder };
+  std::u16string_view Text(size_t index, TText text) const {
+    const TEntry& e = FEntries[index];
+    switch (text) {
+      case TText::Subject: return FArena.View(e.Subject);
+      case TText::SenderName: return FArena.View(e.SenderName);
+      case TText::SenderEmail: return FArena.View(e.SenderEmail);
+      case TText::ReceiverName: return FArena.View(e.ReceiverName);
+      case TText::ReceiverEmail: return FArena.View(e.ReceiverEmail);
+      case TText::Folder: return FArena.View(e.Folder);
+    }
+    return {};
+  }
   void Permute(const std::vector<size_t>& order);
 
   // Moves every record of `other` after the records held; `other` is left empty. The texts

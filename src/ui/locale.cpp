@@ -1,8 +1,10 @@
 #include "ui/locale.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "base/codepage.h"
@@ -211,6 +213,213 @@ TLocale::TKeyTable TLocale::MakeKeys(size_t count,
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
   return table;
+}
+
+namespace {
+
+// Thrown inside a ranking when its caller cancels it.
+struct TCancelled {};
+
+void CheckCancel(const std::atomic<bool>* cancel) {
+  if (cancel && cancel->load(std::memory_order_relaxed)) throw TCancelled{};
+}
+
+using TTextOf = std::function<std::u16string_view(size_t)>;
+
+// The distinct texts among `count`: text i is distinct text of[i], whose first place is
+// first[of[i]]. One pass through an open hash table of the distinct texts' places.
+void FindDistinct(size_t count, const TTextOf& text, const std::atomic<bool>* cancel,
+                  std::vector<uint32_t>& of, std::vector<uint32_t>& first) {
+  size_t capacity = 64;
+  while (capacity < count * 2) capacity <<= 1;
+  // A slot: the text's hash in the upper half, its distinct number + 1 in the lower (0: free).
+  std::vector<uint64_t> slots(capacity, 0);
+  const size_t mask = capacity - 1;
+  const std::hash<std::u16string_view> hash;
+  of.resize(count);
+  first.clear();
+  for (size_t i = 0; i < count; ++i) {
+    if ((i & 4095) == 0) CheckCancel(cancel);
+    const std::u16string_view t = text(i);
+    const size_t h = hash(t);
+    const uint64_t tag = uint64_t(h) >> 32 << 32;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+      const uint64_t slot = slots[at];
+      if (slot == 0) {
+        first.push_back(uint32_t(i));
+        slots[at] = tag | first.size();
+        of[i] = uint32_t(first.size() - 1);
+        break;
+      }
+      const auto d = uint32_t(slot) - 1;
+      if ((slot >> 32 << 32) == tag && text(first[d]) == t) {
+        of[i] = d;
+        break;
+      }
+    }
+  }
+}
+
+// A key's window: 16 of its bytes from a multiple of 16 on, as two big-endian numbers that are
+// 0 past the key's end, its whole length, and the distinct text it belongs to. Comparing windows
+// as numbers compares those bytes as memcmp does.
+struct TKeyWindow {
+  uint64_t Hi = 0, Lo = 0;
+  uint32_t Length = 0;
+  uint32_t Id = 0;
+  bool operator<(const TKeyWindow& o) const {
+    return Hi != o.Hi ? Hi < o.Hi : Lo != o.Lo ? Lo < o.Lo : Length < o.Length;
+  }
+  bool SameBytes(const TKeyWindow& o) const { return Hi == o.Hi && Lo == o.Lo; }
+};
+constexpr size_t kWindow = 16;
+
+uint64_t BigEndian(const unsigned char* b) {
+  uint64_t v = 0;
+  for (int k = 0; k < 8; ++k) v = v << 8 | b[k];
+  return v;
+}
+
+TKeyWindow WindowOf(std::string_view key, size_t round, uint32_t id) {
+  unsigned char bytes[kWindow] = {};
+  const size_t from = round * kWindow;
+  if (from < key.size()) std::memcpy(bytes, key.data() + from, std::min(kWindow, key.size() - from));
+  TKeyWindow w;
+  w.Hi = BigEndian(bytes);
+  w.Lo = BigEndian(bytes + 8);
+  w.Length = uint32_t(std::min<size_t>(key.size(), UINT32_MAX));
+  w.Id = id;
+  return w;
+}
+
+// Sorts [begin, end) on up to two threads: each half on its own, then merged.
+template <class T, class Less>
+void SortOnTwo(T* begin, T* end, Less less) {
+  const size_t n = size_t(end - begin);
+  const size_t parts = std::min<size_t>(PartCount(n, 1 << 15), 2);
+  if (parts < 2) {
+    std::sort(begin, end, less);
+    return;
+  }
+  T* middle = begin + n / 2;
+  const std::vector<std::exception_ptr> failures = RunParts(2, [&](size_t k) {
+    if (k == 0)
+      std::sort(begin, middle, less);
+    else
+      std::sort(middle, end, less);
+  });
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  std::inplace_merge(begin, middle, end, less);
+}
+
+}  // namespace
+
+std::vector<uint32_t> TLocale::Ranks(size_t count, const TTextOf& text,
+                                     const std::atomic<bool>* cancel) const {
+  if (count >= UINT32_MAX) throw std::length_error("too many texts to rank");
+  try {
+    std::vector<uint32_t> of, first;
+    FindDistinct(count, text, cancel, of, first);
+    const size_t distinct = first.size();
+    // The distinct texts in collation order, and where each begins a new rank.
+    std::vector<uint32_t> order(distinct);
+    std::vector<uint8_t> newRank(distinct, 1);
+    if (!FImpl->Native) {
+      for (size_t d = 0; d < distinct; ++d) order[d] = uint32_t(d);
+      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return ComparePlain(text(first[a]), text(first[b])) < 0;
+      });
+      for (size_t p = 1; p < distinct; ++p)
+        newRank[p] = ComparePlain(text(first[order[p - 1]]), text(first[order[p]])) != 0;
+    } else {
+      const TNativeLocale& native = *FImpl->Native;
+      auto encode = [&native](std::u16string_view t, std::string& key) {
+        key.clear();
+        AppendWeights(NativeKey(native, t), key);
+      };
+      // Every text's first window, made on two threads where there are many.
+      std::vector<TKeyWindow> windows(distinct);
+      const size_t parts = std::min<size_t>(PartCount(distinct, 4096), 2);
+      const std::vector<std::exception_ptr> failures = RunParts(parts, [&](size_t k) {
+        std::string key;
+        for (size_t d = distinct * k / parts, end = distinct * (k + 1) / parts; d < end; ++d) {
+          if ((d & 1023) == 0) CheckCancel(cancel);
+          encode(text(first[d]), key);
+          windows[d] = WindowOf(key, 0, uint32_t(d));
+        }
+      });
+      for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+      SortOnTwo(windows.data(), windows.data() + distinct, std::less<>());
+      // Runs of texts whose keys agree on every window so far are parted by the next window,
+      // or at once by their whole keys where those fit in a few megabytes.
+      struct TRun {
+        size_t Begin, End, Round;
+      };
+      std::vector<TRun> runs;
+      // Marks where [begin, end), sorted by window `round`, begins new ranks: at each change of
+      // the window's bytes, and among keys that end within it at each change of length; keys
+      // that go on past it with equal bytes form a run of the next round.
+      auto part = [&](size_t begin, size_t end, size_t round) {
+        const size_t ends = (round + 1) * kWindow;
+        for (size_t p = begin; p < end;) {
+          size_t q = p + 1;
+          while (q < end && windows[q].SameBytes(windows[p])) ++q;
+          if (p > begin) newRank[p] = 1;
+          size_t longer = p;
+          for (; longer < q && windows[longer].Length <= ends; ++longer)
+            if (longer > p) newRank[longer] = windows[longer].Length != windows[longer - 1].Length;
+          if (longer > p && longer < q) newRank[longer] = 1;
+          if (q - longer > 1) runs.push_back({longer, q, round + 1});
+          for (size_t k = longer + 1; k < q; ++k) newRank[k] = 0;
+          p = q;
+        }
+      };
+      part(0, distinct, 0);
+      std::string key;
+      while (!runs.empty()) {
+        const TRun run = runs.back();
+        runs.pop_back();
+        CheckCancel(cancel);
+        uint64_t bytes = 0;
+        for (size_t p = run.Begin; p < run.End; ++p) bytes += windows[p].Length;
+        if (bytes <= (uint64_t(32) << 20)) {
+          std::vector<std::pair<std::string, uint32_t>> keys;
+          keys.reserve(run.End - run.Begin);
+          for (size_t p = run.Begin; p < run.End; ++p) {
+            encode(text(first[windows[p].Id]), key);
+            keys.emplace_back(key, windows[p].Id);
+          }
+          std::sort(keys.begin(), keys.end());
+          for (size_t k = 0; k < keys.size(); ++k) {
+            windows[run.Begin + k].Id = keys[k].second;
+            if (k > 0) newRank[run.Begin + k] = keys[k].first != keys[k - 1].first;
+          }
+          continue;
+        }
+        for (size_t p = run.Begin; p < run.End; ++p) {
+          const uint32_t id = windows[p].Id;
+          encode(text(first[id]), key);
+          windows[p] = WindowOf(key, run.Round, id);
+        }
+        std::sort(windows.begin() + ptrdiff_t(run.Begin), windows.begin() + ptrdiff_t(run.End));
+        part(run.Begin, run.End, run.Round);
+      }
+      for (size_t p = 0; p < distinct; ++p) order[p] = windows[p].Id;
+    }
+    std::vector<uint32_t> rankOf(distinct);
+    uint32_t rank = 0;
+    for (size_t p = 0; p < distinct; ++p) {
+      if (p > 0 && newRank[p]) ++rank;
+      rankOf[order[p]] = rank;
+    }
+    std::vector<uint32_t> ranks(count);
+    for (size_t i = 0; i < count; ++i) ranks[i] = rankOf[of[i]];
+    return ranks;
+  } catch (const TCancelled&) {
+    return {};
+  }
 }
 
 }  // namespace kv

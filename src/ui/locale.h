@@ -4,6 +4,7 @@
 // process-wide locale; tests name theirs explicitly. Copies share one immutable locale object.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,6 +91,16 @@ class TLocale {
   };
   // `text(i)` may be called from two threads at once.
   TKeyTable MakeKeys(size_t count, const std::function<std::u16string_view(size_t)>& text) const;
+
+  // The collation order of many texts as whole numbers, for a sort that compares them often (a
+  // column of a million rows): rank i is below rank j exactly when text i collates before text j
+  // (Compare gives -1), and the two are equal exactly when the texts collate equal. Equal texts
+  // are ranked once. Of the collation keys only their first bytes are held, 24 bytes a text,
+  // and a text's whole key is made again only to part texts whose first bytes are equal; the
+  // keys are made on two threads where there are many. `text(i)` may be called from two threads
+  // at once, and more than once. When `cancel` turns true the work stops and the ranks are none.
+  std::vector<uint32_t> Ranks(size_t count, const std::function<std::u16string_view(size_t)>& text,
+                              const std::atomic<bool>* cancel = nullptr) const;
 
   struct TImpl;
 

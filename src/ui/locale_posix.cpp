@@ -132,7 +132,11 @@ std::u16string NativeLongTime(const TNativeLocale& locale, const TCalendar& c) {
 }
 
 int NativeCompare(const TNativeLocale& locale, std::u16string_view a, std::u16string_view b) {
-  return Sign(wcscoll_l(Utf16ToWide(a).c_str(), Utf16ToWide(b).c_str(), locale.Loc));
+  // The order of the collation keys, not wcscoll_l's: the C library's two disagree on texts
+  // whose punctuation the locale passes over at first ("1--a" and "1-a" come out in opposite
+  // orders), and a list must sort the same whether it compares keys or texts.
+  const int c = NativeKey(locale, a).compare(NativeKey(locale, b));
+  return Sign(c);
 }
 
 std::wstring NativeKey(const TNativeLocale& locale, std::u16string_view text) {

@@ -1,10 +1,12 @@
 #include "ui/sort.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <numeric>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 namespace kv {
 
@@ -34,51 +36,86 @@ void SortPositions(std::vector<size_t>& order, TSortDirection direction, Compare
                      [&](size_t x, size_t y) { return compare(x, y) > 0; });
 }
 
-// Whether the column's texts mostly repeat, judged on the first rows.
-bool MostlyRepeated(const std::vector<int32_t>& rows, const TRecordLookup& record, int column) {
-  const size_t sample = std::min<size_t>(rows.size(), 1024);
-  std::unordered_set<std::u16string_view> seen;
-  for (size_t i = 0; i < sample; ++i) seen.insert(TextSortKey(record(rows[i]), column));
-  return seen.size() <= sample / 2;
+}  // namespace
+
+uint64_t OrderKey(double value) {
+  if (value == 0) value = 0;  // -0 is 0
+  const auto bits = std::bit_cast<uint64_t>(value);
+  // Positive numbers above every negative one; negative ones in reverse order of their bits.
+  return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
 }
 
-// A text sort prepares the rows' collation keys first. Where the texts mostly repeat (a
-// folder's senders and receivers), each distinct text gets one key, the distinct texts are
-// ranked once, and the rows sort by rank, comparing whole numbers.
-void SortByTexts(std::vector<size_t>& order, const std::vector<int32_t>& rows,
-                 const TRecordLookup& record, TSortState state, const TLocale& locale) {
-  if (!MostlyRepeated(rows, record, state.Column)) {
-    const TLocale::TKeyTable keys = locale.MakeKeys(
-        rows.size(), [&](size_t i) { return TextSortKey(record(rows[i]), state.Column); });
-    SortPositions(order, state.Direction, [&](size_t x, size_t y) { return keys.Compare(x, y); });
-    return;
+namespace {
+
+// Where each row came from, and the rows in that order.
+std::vector<size_t> Reorder(std::vector<int32_t>& rows, std::vector<size_t> from) {
+  std::vector<int32_t> sorted(rows.size());
+  for (size_t i = 0; i < from.size(); ++i) sorted[i] = rows[from[i]];
+  rows = std::move(sorted);
+  return from;
+}
+
+// A stable least-significant-digit radix sort of (key, place) items by key, a byte a pass;
+// passes over a byte that every key shares are left out.
+template <class TItem, class KeyOf>
+void RadixSort(std::vector<TItem>& items, KeyOf keyOf, int bytes) {
+  const size_t n = items.size();
+  std::vector<std::array<uint32_t, 256>> counts(static_cast<size_t>(bytes));
+  for (auto& c : counts) c.fill(0);
+  for (const TItem& item : items) {
+    const uint64_t k = keyOf(item);
+    for (int b = 0; b < bytes; ++b) ++counts[size_t(b)][(k >> (8 * b)) & 0xFF];
   }
-  std::unordered_map<std::u16string_view, uint32_t> ids;
-  std::vector<uint32_t> textOf;
-  textOf.reserve(rows.size());
-  std::vector<std::u16string_view> distinct;
-  for (int32_t row : rows) {
-    const std::u16string_view text = TextSortKey(record(row), state.Column);
-    auto [at, added] = ids.try_emplace(text, uint32_t(distinct.size()));
-    if (added) distinct.push_back(text);
-    textOf.push_back(at->second);
+  std::vector<TItem> other(n);
+  for (int b = 0; b < bytes; ++b) {
+    std::array<uint32_t, 256>& c = counts[size_t(b)];
+    if (std::find(c.begin(), c.end(), uint32_t(n)) != c.end()) continue;  // one byte for all
+    uint32_t at = 0;
+    for (uint32_t& count : c) at += std::exchange(count, at);
+    for (const TItem& item : items) other[c[(keyOf(item) >> (8 * b)) & 0xFF]++] = item;
+    items.swap(other);
   }
-  const TLocale::TKeyTable keys =
-      locale.MakeKeys(distinct.size(), [&](size_t i) { return distinct[i]; });
-  std::vector<uint32_t> byKey(distinct.size());
-  std::iota(byKey.begin(), byKey.end(), uint32_t{0});
-  std::sort(byKey.begin(), byKey.end(),
-            [&](uint32_t a, uint32_t b) { return keys.Compare(a, b) < 0; });
-  std::vector<uint32_t> rank(distinct.size());
-  for (size_t k = 1; k < byKey.size(); ++k)
-    rank[byKey[k]] = rank[byKey[k - 1]] + (keys.Compare(byKey[k - 1], byKey[k]) != 0);
-  SortPositions(order, state.Direction, [&](size_t x, size_t y) {
-    const uint32_t a = rank[textOf[x]], b = rank[textOf[y]];
-    return (a > b) - (a < b);
-  });
 }
 
 }  // namespace
+
+std::vector<size_t> SortRowsByKey(std::vector<int32_t>& rows,
+                                  const std::function<uint64_t(size_t)>& key,
+                                  TSortDirection direction) {
+  const size_t n = rows.size();
+  // Descending: the keys' complements ascending, so equal keys keep their order either way.
+  const uint64_t flip = direction == TSortDirection::sdDescending ? ~uint64_t(0) : 0;
+  std::vector<size_t> from(n);
+  uint64_t all = 0, any = ~uint64_t(0);
+  std::vector<uint64_t> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    keys[i] = key(i) ^ flip;
+    all |= keys[i];
+    any &= keys[i];
+  }
+  // The bytes in which keys may differ: none above the highest bit some key has and not all.
+  const uint64_t differ = all & ~any;
+  const int bytes = differ ? (std::bit_width(differ) + 7) / 8 : 0;
+  if (bytes <= 4 && n < (uint64_t(1) << 32)) {
+    // Key and place in one number: the key's bytes above the place's four.
+    std::vector<uint64_t> items(n);
+    for (size_t i = 0; i < n; ++i) items[i] = (keys[i] & 0xFFFFFFFFu) << 32 | i;
+    keys = std::vector<uint64_t>();
+    RadixSort(items, [](uint64_t item) { return item >> 32; }, bytes);
+    for (size_t i = 0; i < n; ++i) from[i] = size_t(items[i] & 0xFFFFFFFFu);
+  } else {
+    struct TItem {
+      uint64_t Key;
+      size_t Place;
+    };
+    std::vector<TItem> items(n);
+    for (size_t i = 0; i < n; ++i) items[i] = {keys[i], i};
+    keys = std::vector<uint64_t>();
+    RadixSort(items, [](const TItem& item) { return item.Key; }, bytes);
+    for (size_t i = 0; i < n; ++i) from[i] = items[i].Place;
+  }
+  return Reorder(rows, std::move(from));
+}
 
 std::vector<size_t> SortRows(std::vector<int32_t>& rows, const TRecordLookup& record,
                              TSortState state, const TLocale& locale, size_t keyedLimit) {
@@ -90,20 +127,17 @@ std::vector<size_t> SortRows(std::vector<int32_t>& rows, const TRecordLookup& re
       return locale.Compare(TextSortKey(record(rows[x]), state.Column),
                             TextSortKey(record(rows[y]), state.Column));
     });
-  } else if (IsTextColumn(state.Column)) {
-    SortByTexts(order, rows, record, state, locale);
-  } else {
-    std::vector<double> keys;
-    keys.reserve(rows.size());
-    for (int32_t row : rows) keys.push_back(NumericSortKey(record(row), state.Column));
-    SortPositions(order, state.Direction,
-                  [&](size_t x, size_t y) { return (keys[x] > keys[y]) - (keys[x] < keys[y]); });
+    return Reorder(rows, std::move(order));
   }
-  std::vector<int32_t> sorted;
-  sorted.reserve(rows.size());
-  for (size_t pos : order) sorted.push_back(rows[pos]);
-  rows = std::move(sorted);
-  return order;
+  if (IsTextColumn(state.Column)) {
+    const std::vector<uint32_t> ranks = locale.Ranks(
+        rows.size(), [&](size_t i) { return TextSortKey(record(rows[i]), state.Column); });
+    return SortRowsByKey(
+        rows, [&ranks](size_t i) { return ranks[i]; }, state.Direction);
+  }
+  return SortRowsByKey(
+      rows, [&](size_t i) { return OrderKey(NumericSortKey(record(rows[i]), state.Column)); },
+      state.Direction);
 }
 
 }  // namespace kv

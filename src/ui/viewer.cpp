@@ -1,7 +1,10 @@
 #include "ui/viewer.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
+#include "base/large_block.h"
 #include "storage/data_file_layout.h"
 #include "storage/property_helpers.h"
 #include "storage/storage_file.h"
@@ -12,6 +15,7 @@
 #include "system/file_search.h"
 #include "system/path.h"
 #include "system/user_facts.h"
+#include "ui/busy_work.h"
 #include "ui/history_file.h"
 
 namespace kv {
@@ -78,6 +82,13 @@ TViewerController::TViewerController(const TSystemContext& context, std::vector<
     };
 }
 
+TViewerController::~TViewerController() {
+  FKeys.Forget();
+  FAllFolders.clear();
+  for (auto& page : FPages) page.Collector->Clear(false);
+  ReturnFreeMemory();
+}
+
 TVix_EMails& TViewerController::CollectorOf(int page) {
   return *FPages.at(size_t(page < 0 ? FCurrentPage : page)).Collector;
 }
@@ -124,6 +135,7 @@ void TViewerController::Scan() {
 
 void TViewerController::ScanFolders() {
   LeaveAcrossFolders();
+  FKeys.Forget();
   {
     TChange search(*this, TViewChange::vcSearch);
     FSearchText.clear();
@@ -215,10 +227,13 @@ void TViewerController::OpenFile(std::u16string_view fileName) {
   const bool historyFile = ReadableHistoryFile(file);
   TChange rows(*this, TViewChange::vcRows);
   LeaveAcrossFolders();
+  FKeys.Forget();
   FFilename = file;
   FForeignFile = !historyFile;
   FNoStoreFound = false;
-  for (auto& page : FPages) page.Collector->LoadFromStorage(FFilename, ZDecompressStream);
+  Aside([this] {
+    for (auto& page : FPages) page.Collector->LoadFromStorage(FFilename, ZDecompressStream);
+  });
   ChoosePage();
 }
 
@@ -248,6 +263,7 @@ void TViewerController::ShowClientPage() {
   TChange rows(*this, TViewChange::vcRows);
   TChange page(*this, TViewChange::vcPage);
   LeaveAcrossFolders();
+  FKeys.Forget();
   FCurrentPage = FBarSelection;
   BuildFolderTree();
   // The box's text with "All folders" ticked: the rows would be the new page's folder filtered
@@ -292,37 +308,135 @@ void TViewerController::ChooseFolder(const TFolderNode* node) {
   TChange rows(*this, TViewChange::vcRows);
   LeaveAcrossFolders();
   SetShownNode(node);
-  CollectorOf(-1).SetFolder(node->BoundFolder);
-  FillMessageList();
+  FKeys.Forget();
+  std::vector<int32_t> filled;
+  Aside([&] {
+    CollectorOf(-1).SetFolder(node->BoundFolder);
+    filled = FilledRows();
+  });
+  ShowRows(std::move(filled));
 }
 
+namespace {
+
+// The store among `starts` (each store's first record) that holds record `record`, and the
+// record's place there; stores without records are passed over.
+std::pair<size_t, size_t> Locate(const std::vector<size_t>& starts, size_t record) {
+  const size_t k = size_t(std::upper_bound(starts.begin(), starts.end(), record) - starts.begin());
+  return {k - 1, record - starts.at(k - 1)};
+}
+
+}  // namespace
+
 TMessageView TViewerController::RecordAt(int32_t index) const {
-  return FAcrossFolders ? FFound.at(size_t(index)) : CollectorOf(-1).Record(size_t(index));
+  if (!FAcrossFolders) return CollectorOf(-1).Record(size_t(index));
+  const auto [k, i] = Locate(FAllStarts, size_t(index));
+  return FAllFolders.at(k).at(i);
 }
 
 TRecordLookup TViewerController::Lookup() const {
   return [this](int32_t i) { return RecordAt(i); };
 }
 
+size_t TViewerController::ShownRecordCount() const {
+  return FAcrossFolders ? FAllCount : CollectorOf(-1).RecordCount();
+}
+
+std::u16string_view TViewerController::ShownText(int column, size_t record) const {
+  const TRecordStore* store = &CollectorOf(-1).Records();
+  size_t i = record;
+  if (FAcrossFolders) {
+    const auto at = Locate(FAllStarts, record);
+    store = &FAllFolders[at.first];
+    i = at.second;
+  }
+  using T = TRecordStore::TText;
+  auto either = [&](T name, T address) {
+    const std::u16string_view text = store->Text(i, name);
+    return text.empty() ? store->Text(i, address) : text;
+  };
+  switch (column) {
+    case lcSender: return either(T::SenderName, T::SenderEmail);
+    case lcReceiver: return either(T::ReceiverName, T::ReceiverEmail);
+    case lcFolder: return store->Text(i, T::Folder);
+    default: return store->Text(i, T::Subject);
+  }
+}
+
+TSortKeys::TTextOf TViewerController::ShownTexts() const {
+  return [this](int column, size_t record) { return ShownText(column, record); };
+}
+
+void TViewerController::Aside(const std::function<void()>& work) { RunWhileBusy(work, WhileBusy); }
+
+std::vector<size_t> TViewerController::SortedRows(std::vector<int32_t>& rows) {
+  if (!IsTextColumn(FSort.Column) || rows.size() < 2)
+    return SortRows(rows, Lookup(), FSort, FLocale);
+  // The keys are made once for every record shown; a worker's are awaited while the window
+  // paints, unless this already runs on a worker.
+  static const std::function<void()> kNoHook;
+  const std::vector<uint32_t>& ranks = FKeys.Get(FSort.Column, ShownRecordCount(), ShownTexts(),
+                                                 InBusyWork() ? kNoHook : WhileBusy);
+  return SortRowsByKey(
+      rows, [&](size_t i) { return ranks[size_t(rows[i])]; }, FSort.Direction);
+}
+
+std::vector<int32_t> TViewerController::FilledRows() {
+  std::vector<int32_t> rows;
+  if (FAcrossFolders) {
+    for (size_t k = 0; k < FAllFolders.size(); ++k)
+      for (size_t i = 0; i < FAllFolders[k].size(); ++i)
+        if (FAllFolders[k].Marked(i)) rows.push_back(int32_t(FAllStarts[k] + i));
+  } else {
+    const TRecordStore& records = CollectorOf(-1).Records();
+    const bool filtered = !TrimView(FSearchText).empty();
+    if (!filtered) rows.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+      if (!filtered || records.Marked(i)) rows.push_back(int32_t(i));
+  }
+  SortedRows(rows);
+  return rows;
+}
+
+void TViewerController::ShowRows(std::vector<int32_t> rows) {
+  TChange change(*this, TViewChange::vcRows);
+  FRows = std::move(rows);
+  PrepareKeysAhead();
+}
+
+void TViewerController::MakeSortKeys(int column) {
+  FKeys.Get(column, ShownRecordCount(), ShownTexts(), WhileBusy);
+}
+
+void TViewerController::PrepareKeysAhead() {
+  const size_t count = ShownRecordCount();
+  if (count >= KeysAheadFrom) FKeys.Prepare({lcSubject, lcSender}, count, ShownTexts());
+}
+
 void TViewerController::FillMessageList() {
   TChange rows(*this, TViewChange::vcRows);
-  FRows.clear();
-  if (FAcrossFolders) {
-    for (size_t i = 0; i < FFound.size(); ++i) FRows.push_back(int32_t(i));
-  } else {
-    const TVix_EMails& c = CollectorOf(-1);
-    const bool filtered = !TrimView(FSearchText).empty();
-    FRows.reserve(c.RecordCount());
-    for (size_t i = 0; i < c.RecordCount(); ++i)
-      if (!filtered || c.Record(i)._Marked) FRows.push_back(int32_t(i));
-  }
-  SortRows(FRows, Lookup(), FSort, FLocale);
+  std::vector<int32_t> filled;
+  Aside([&] { filled = FilledRows(); });
+  ShowRows(std::move(filled));
 }
 
 void TViewerController::SortByColumn(int column) {
   FSort = HeaderClick(FSort, column);
-  TChange order(*this, TViewChange::vcOrder);
-  FLastOrder = SortRows(FRows, Lookup(), FSort, FLocale);
+  // Many rows, or keys still to be made: the busy cursor, and the sort on a worker.
+  const bool large = FRows.size() >= KeysAheadFrom ||
+                     (IsTextColumn(column) && !FKeys.Ready(column) &&
+                      ShownRecordCount() >= KeysAheadFrom);
+  std::optional<TGuard> busy;
+  if (large) busy.emplace(ShowBusy, HideBusy);
+  std::vector<int32_t> rows = FRows;
+  std::vector<size_t> order;
+  if (large)
+    Aside([&] { order = SortedRows(rows); });
+  else
+    order = SortedRows(rows);
+  TChange change(*this, TViewChange::vcOrder);
+  FRows = std::move(rows);
+  FLastOrder = std::move(order);
 }
 
 std::optional<size_t> TViewerController::FindSubjectRow(std::u16string_view typed) const {
@@ -346,31 +460,56 @@ void TViewerController::Search(std::u16string_view text) {
     SearchAcrossFolders(trimmed);
     return;
   }
+  // Back from a search over all folders, to the folder shown before it: its records are read
+  // anew, the collector having walked every folder since.
+  const TFolderNode* back = nullptr;
   if (FAcrossFolders) {
-    // Back to the folder shown before the search over all folders; its records are read
-    // anew, the collector having walked every folder since.
-    const TFolderNode* back = FReturnNode;
+    back = FReturnNode;
     LeaveAcrossFolders();
-    if (back) {
-      SetShownNode(back);
-      CollectorOf(-1).SetFolder(back->BoundFolder);
-    }
+    if (back) SetShownNode(back);
   }
-  if (!trimmed.empty()) CollectorOf(-1).Search(trimmed);
-  FillMessageList();
+  std::vector<int32_t> filled;
+  Aside([&] {
+    if (back) CollectorOf(-1).SetFolder(back->BoundFolder);
+    if (!trimmed.empty()) CollectorOf(-1).Search(trimmed);
+    filled = FilledRows();
+  });
+  ShowRows(std::move(filled));
 }
 
 void TViewerController::SearchAcrossFolders(std::u16string_view trimmed) {
-  if (!FAcrossFolders) FReturnNode = FSelected;
+  const bool entering = !FAcrossFolders;
+  if (entering) {
+    FReturnNode = FSelected;
+    FKeys.Forget();  // the records shown become those of every folder
+  }
   FAcrossFolders = true;
   SetShownNode(nullptr);
-  const TVix_EMails* current = &CollectorOf(-1);
-  CollectMatches([current](const TClientPage& page) { return page.Collector.get() == current; }, {},
-                 trimmed, FFound);
-  FillMessageList();
+  std::vector<int32_t> filled;
+  Aside([&] {
+    // The folders are read once; the next searches mark the records kept.
+    if (entering) ReadAllFolders();
+    for (TRecordStore& records : FAllFolders) MarkMatches(records, trimmed);
+    filled = FilledRows();
+  });
+  ShowRows(std::move(filled));
+}
+
+void TViewerController::ReadAllFolders() {
+  TVix_EMails& c = CollectorOf(-1);
+  FAllFolders.clear();
+  FAllStarts.clear();
+  FAllCount = 0;
+  for (const auto& folder : TStringList(c.Folders())) {  // a stored-mode reload refills the list
+    c.SetFolder(folder);
+    FAllStarts.push_back(FAllCount);
+    FAllCount += c.RecordCount();
+    FAllFolders.push_back(c.TakeRecords());  // without a copy
+  }
 }
 
 void TViewerController::ForEachFolder(const TPageFilter& pages, const TFolderVisit& visit) {
+  FKeys.Forget();  // the collectors' records change
   for (const TClientPage& page : FPages) {
     if (pages && !pages(page)) continue;
     TVix_EMails& c = *page.Collector;
@@ -384,6 +523,7 @@ void TViewerController::ForEachFolder(const TPageFilter& pages, const TFolderVis
 size_t TViewerController::CollectMatches(const TPageFilter& pages,
                                          const std::function<bool(std::u16string_view)>& folders,
                                          std::u16string_view text, TRecordStore& out) {
+  FKeys.Forget();
   out.clear();
   size_t read = 0;
   for (const TClientPage& page : FPages) {
@@ -407,8 +547,11 @@ size_t TViewerController::CollectMatches(const TPageFilter& pages,
 
 void TViewerController::LeaveAcrossFolders() {
   if (!FAcrossFolders) return;
+  FKeys.Forget();
   FAcrossFolders = false;
-  FFound.clear();
+  std::vector<TRecordStore>().swap(FAllFolders);
+  std::vector<size_t>().swap(FAllStarts);
+  FAllCount = 0;
   FReturnNode = nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "ui/folder_tree.h"
 #include "ui/locale.h"
 #include "ui/sort.h"
+#include "ui/sort_keys.h"
 
 namespace kv {
 
@@ -110,6 +111,10 @@ class TViewerController {
   using TViewListener = std::function<void(TViewChange change, bool done)>;
 
   TViewerController(const TSystemContext& context, std::vector<TClientPage> pages, TLocale locale);
+  // Gives the records' memory back to the system.
+  ~TViewerController();
+  TViewerController(const TViewerController&) = delete;
+  TViewerController& operator=(const TViewerController&) = delete;
 
   // A local viewer scans; a file viewer never does.
   void OpenLocal() { RefreshData(); }
@@ -141,8 +146,9 @@ class TViewerController {
   void SortByColumn(int column);               // a header click
   // The box's text as it is edited: it filters the next fill even before a search runs.
   void SetSearchText(std::u16string text) { FSearchText = std::move(text); }
-  // Whether a search runs over every folder of the current page. Its rows then stand for
-  // copies of the matches, each with its folder; choosing a folder returns to one folder.
+  // Whether a search runs over every folder of the current page. Its rows then stand for the
+  // matches among the records of every folder, each folder's records read once and kept while
+  // the rows span the folders; choosing a folder returns to one folder.
   void SetSearchAllFolders(bool all) { FSearchAllFolders = all; }
   bool SearchAllFolders() const { return FSearchAllFolders; }
 
@@ -173,8 +179,9 @@ class TViewerController {
   int CurrentPage() const { return FCurrentPage; }
   const TFolderTree& Tree() const { return FTree; }
   const TFolderNode* SelectedNode() const { return FSelected; }
-  // The rows: record indexes into the current collector's records, or into the matches of a
-  // search over all folders. Read a row's record only through RowRecord.
+  // The rows: record indexes into the current collector's records, or, while the rows span
+  // all folders, into the records of every folder numbered one folder after the other. Read a
+  // row's record only through RowRecord.
   size_t RowCount() const { return FRows.size(); }
   TMessageView RowRecord(size_t row) const { return RecordAt(FRows.at(row)); }
   const std::vector<int32_t>& Rows() const { return FRows; }
@@ -200,8 +207,21 @@ class TViewerController {
   size_t Listen(TViewListener listener);
   void Unlisten(size_t id);
 
-  // Hooks for the window: splash around scans and loads, busy cursor around folder changes.
+  // Hooks for the window: splash around scans and loads, busy cursor around folder changes,
+  // searches and sorts of many rows.
   std::function<void()> ShowSplash, HideSplash, ShowBusy, HideBusy;
+  // With this hook a step that may take long (a load, a folder's read, a search, a sort whose
+  // keys are not made) runs on a worker thread while the window's thread calls the hook over
+  // and over, for the window to paint without taking user input; the models change only on the
+  // window's thread. Without it every step runs in place.
+  std::function<void()> WhileBusy;
+  // Records from which the sort keys of Subject and Sender are made ahead on a worker thread,
+  // as soon as a folder shows.
+  size_t KeysAheadFrom = 10000;
+  // The sort keys kept for the records shown, and the keys of `column` made now (or awaited),
+  // as a header click would; for tests and benchmarks.
+  TSortKeys& SortKeys() { return FKeys; }
+  void MakeSortKeys(int column);
   TScanProgress OnScanProgress;
 
  private:
@@ -213,6 +233,20 @@ class TViewerController {
   void ShowClientPage();
   void BuildFolderTree();
   void FillMessageList();
+  // The rows the current records, search and sort state make: read-only, so a worker may make
+  // them while the window paints.
+  std::vector<int32_t> FilledRows();
+  void ShowRows(std::vector<int32_t> rows);
+  // Sorts `rows` by the sort state; returns where each row came from.
+  std::vector<size_t> SortedRows(std::vector<int32_t>& rows);
+  // Runs a step that may take long (see WhileBusy).
+  void Aside(const std::function<void()>& work);
+  // The records the rows index: their count, and one text of a column (see TSortKeys).
+  size_t ShownRecordCount() const;
+  std::u16string_view ShownText(int column, size_t record) const;
+  TSortKeys::TTextOf ShownTexts() const;
+  void PrepareKeysAhead();
+  void ReadAllFolders();
   void SearchAcrossFolders(std::u16string_view trimmed);
   void LeaveAcrossFolders();
   void SetShownNode(const TFolderNode* node);
@@ -235,7 +269,11 @@ class TViewerController {
   TStringList FSearchHistory;
   bool FSearchAllFolders = false;
   bool FAcrossFolders = false;
-  TRecordStore FFound;                       // the matches of a search over all folders
+  // While the rows span all folders: the records of each folder of the page, and the number
+  // of the first record of each.
+  std::vector<TRecordStore> FAllFolders;
+  std::vector<size_t> FAllStarts;
+  size_t FAllCount = 0;
   const TFolderNode* FReturnNode = nullptr;  // the node shown before it
   std::vector<TScanReport> FLastScan;
   bool FNoStoreFound = false;  // the last scan found no store of any client
@@ -244,6 +282,8 @@ class TViewerController {
   std::vector<std::pair<size_t, TViewListener>> FListeners;
   size_t FNextListener = 1;
   int FChangeDepth[7] = {};
+  // Last: a worker making keys stops before the records it reads are gone.
+  TSortKeys FKeys{FLocale};
 };
 
 }  // namespace kv

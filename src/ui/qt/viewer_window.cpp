@@ -47,6 +47,11 @@ Tmdi_zof_Viewer::Tmdi_zof_Viewer(std::unique_ptr<TViewerController> controller, 
   setWindowIcon(ProgramIcon());
   FController->ShowBusy = FController->ShowSplash = PushBusyCursor;
   FController->HideBusy = FController->HideSplash = PopBusyCursor;
+  // While a long step runs on its worker the windows paint, as under the splash; the user's
+  // input waits for the step's end.
+  FController->WhileBusy = [] {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
 
   auto* panel = new QWidget;
   panel->setAutoFillBackground(true);
