@@ -2,6 +2,10 @@
 
 #include "base/text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kv {
 
 namespace {
@@ -21,16 +25,6 @@ int Cp1252Byte(char16_t c) {
 }
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-void AppendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(char16_t(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(char16_t(0xD800 + (cp >> 10)));
-    out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-  }
-}
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
 size_t Utf8SequenceAt(std::string_view s, size_t i, char32_t& cp) {
@@ -104,26 +98,43 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 }
 
 void Utf8ToUtf16(std::string_view bytes, std::u16string& out) {
-  out.clear();
-  out.reserve(bytes.size());
+  // Never more code units than bytes: the text is written in place and cut to its length.
+  out.resize(bytes.size());
+  char16_t* o = out.data();
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
   size_t i = 0;
-  while (i < bytes.size()) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
+  while (i < n) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes a step: most of a stored line is ASCII.
+    for (const __m128i zero = _mm_setzero_si128(); i + 16 <= n; i += 16, o += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      if (_mm_movemask_epi8(x)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(x, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(x, zero));
+    }
+    if (i >= n) break;
+#endif
+    if (b[i] < 0x80) {
+      *o++ = b[i++];
       continue;
     }
     char32_t cp;
-    size_t len = Utf8SequenceAt(bytes, i, cp);
+    const size_t len = Utf8SequenceAt(bytes, i, cp);
     if (len == 0) {
-      out.push_back(kReplacement);
+      *o++ = kReplacement;
       ++i;
-    } else {
-      AppendUtf16(out, cp);
+    } else if (cp < 0x10000) {
+      *o++ = char16_t(cp);
+      i += len;
+    } else {  // four bytes, two code units
+      cp -= 0x10000;
+      *o++ = char16_t(0xD800 + (cp >> 10));
+      *o++ = char16_t(0xDC00 + (cp & 0x3FF));
       i += len;
     }
   }
+  out.resize(size_t(o - out.data()));
 }
 
 char32_t NextCodePoint(std::u16string_view text, size_t& i) {

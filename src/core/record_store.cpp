@@ -122,6 +122,12 @@ TMessageView TRecordStore::operator[](size_t index) const {
   return v;
 }
 
+TMessageView TRecordStore::Numbers(size_t index) const {
+  TMessageView v;
+  CopyRecordNumbers(v, FEntries[index]);
+  return v;
+}
+
 TMessageView TRecordStore::at(size_t index) const {
   if (index >= FEntries.size()) throw std::out_of_range("no such record");
   return (*this)[index];

@@ -101,6 +101,8 @@ class TRecordStore {
   TMessageView at(size_t index) const;
   void SetMarked(size_t index, bool marked) { FEntries.at(index).Marked = marked; }
   bool Marked(size_t index) const { return FEntries[index].Marked; }
+  // A record's numbers (its texts left empty): what a sort by a numeric column reads.
+  TMessageView Numbers(size_t index) const;
   void SetClient(size_t index, TEmailClient client) { FEntries.at(index).Client = client; }
 
   // A record's received date, and the records put in the order `order` lists them (order[j]

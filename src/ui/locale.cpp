@@ -161,22 +161,27 @@ namespace {
 // weights: UTF-8's form, extended to 31 bits (lead bytes grow with the length, and the length
 // with the value). Weights are far below 2^31; anything above takes a form of its own after all.
 void AppendWeights(std::wstring_view key, std::string& out) {
+  // At most six bytes a weight: written in place, cut to their length.
+  const size_t start = out.size();
+  out.resize(start + key.size() * 6);
+  char* o = out.data() + start;
   for (const wchar_t w : key) {
     const auto v = static_cast<uint32_t>(w);
     if (v < 0x80) {
-      out.push_back(char(v));
+      *o++ = char(v);
       continue;
     }
-    int n = v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4 : v < 0x4000000 ? 5 : 6;
     if (v >= 0x80000000u) {
-      out.push_back(char(0xFE));
-      for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(v >> shift));
+      *o++ = char(0xFE);
+      for (int shift = 24; shift >= 0; shift -= 8) *o++ = char(v >> shift);
       continue;
     }
+    const int n = v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4 : v < 0x4000000 ? 5 : 6;
     static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    out.push_back(char(kLead[n] | (v >> (6 * (n - 1)))));
-    for (int k = n - 2; k >= 0; --k) out.push_back(char(0x80 | ((v >> (6 * k)) & 0x3F)));
+    *o++ = char(kLead[n] | (v >> (6 * (n - 1))));
+    for (int k = n - 2; k >= 0; --k) *o++ = char(0x80 | ((v >> (6 * k)) & 0x3F));
   }
+  out.resize(size_t(o - out.data()));
 }
 
 }  // namespace
@@ -357,11 +362,10 @@ std::vector<uint32_t> TLocale::Ranks(size_t count, const TTextOf& text,
       struct TRun {
         size_t Begin, End, Round;
       };
-      std::vector<TRun> runs;
       // Marks where [begin, end), sorted by window `round`, begins new ranks: at each change of
       // the window's bytes, and among keys that end within it at each change of length; keys
-      // that go on past it with equal bytes form a run of the next round.
-      auto part = [&](size_t begin, size_t end, size_t round) {
+      // that go on past it with equal bytes form a run of the next round, onto `runs`.
+      auto part = [&](size_t begin, size_t end, size_t round, std::vector<TRun>& runs) {
         const size_t ends = (round + 1) * kWindow;
         for (size_t p = begin; p < end;) {
           size_t q = p + 1;
@@ -376,36 +380,68 @@ std::vector<uint32_t> TLocale::Ranks(size_t count, const TTextOf& text,
           p = q;
         }
       };
-      part(0, distinct, 0);
-      std::string key;
-      while (!runs.empty()) {
-        const TRun run = runs.back();
-        runs.pop_back();
-        CheckCancel(cancel);
-        uint64_t bytes = 0;
-        for (size_t p = run.Begin; p < run.End; ++p) bytes += windows[p].Length;
-        if (bytes <= (uint64_t(32) << 20)) {
-          std::vector<std::pair<std::string, uint32_t>> keys;
-          keys.reserve(run.End - run.Begin);
+      // Puts a run in order, and the runs it leaves; each touches only its own places.
+      auto resolve = [&](std::vector<TRun> runs) {
+        std::string key, bytes;
+        std::vector<std::pair<uint32_t, uint32_t>> spans;  // a key's place in `bytes`
+        std::vector<uint32_t> byKey;
+        while (!runs.empty()) {
+          const TRun run = runs.back();
+          runs.pop_back();
+          CheckCancel(cancel);
+          uint64_t total = 0;
+          for (size_t p = run.Begin; p < run.End; ++p) total += windows[p].Length;
+          if (total > (uint64_t(32) << 20)) {
+            // Too many keys to hold whole: the next window of each, and the runs that leaves.
+            for (size_t p = run.Begin; p < run.End; ++p) {
+              const uint32_t id = windows[p].Id;
+              encode(text(first[id]), key);
+              windows[p] = WindowOf(key, run.Round, id);
+            }
+            std::sort(windows.begin() + ptrdiff_t(run.Begin),
+                      windows.begin() + ptrdiff_t(run.End));
+            part(run.Begin, run.End, run.Round, runs);
+            continue;
+          }
+          // The whole keys, side by side in one text, sorted.
+          bytes.clear();
+          spans.clear();
           for (size_t p = run.Begin; p < run.End; ++p) {
             encode(text(first[windows[p].Id]), key);
-            keys.emplace_back(key, windows[p].Id);
+            spans.emplace_back(uint32_t(bytes.size()), uint32_t(key.size()));
+            bytes += key;
           }
-          std::sort(keys.begin(), keys.end());
-          for (size_t k = 0; k < keys.size(); ++k) {
-            windows[run.Begin + k].Id = keys[k].second;
-            if (k > 0) newRank[run.Begin + k] = keys[k].first != keys[k - 1].first;
+          const auto view = [&](uint32_t k) {
+            return std::string_view(bytes).substr(spans[k].first, spans[k].second);
+          };
+          byKey.resize(spans.size());
+          for (uint32_t k = 0; k < byKey.size(); ++k) byKey[k] = k;
+          std::sort(byKey.begin(), byKey.end(),
+                    [&](uint32_t x, uint32_t y) { return view(x) < view(y); });
+          std::vector<uint32_t> ids(byKey.size());
+          for (size_t k = 0; k < byKey.size(); ++k) ids[k] = windows[run.Begin + byKey[k]].Id;
+          for (size_t k = 0; k < byKey.size(); ++k) {
+            windows[run.Begin + k].Id = ids[k];
+            if (k > 0) newRank[run.Begin + k] = view(byKey[k]) != view(byKey[k - 1]);
           }
-          continue;
         }
-        for (size_t p = run.Begin; p < run.End; ++p) {
-          const uint32_t id = windows[p].Id;
-          encode(text(first[id]), key);
-          windows[p] = WindowOf(key, run.Round, id);
-        }
-        std::sort(windows.begin() + ptrdiff_t(run.Begin), windows.begin() + ptrdiff_t(run.End));
-        part(run.Begin, run.End, run.Round);
+      };
+      std::vector<TRun> runs;
+      part(0, distinct, 0, runs);
+      // The runs shared out between two threads, about the same number of keys each.
+      std::vector<TRun> shares[2];
+      size_t sizes[2] = {0, 0};
+      for (const TRun& run : runs) {
+        const int k = sizes[1] < sizes[0];
+        shares[k].push_back(run);
+        sizes[k] += run.End - run.Begin;
       }
+      const size_t threads = PartCount(sizes[0] + sizes[1], 4096) > 1 ? 2 : 1;
+      if (threads == 1) shares[0].insert(shares[0].end(), shares[1].begin(), shares[1].end());
+      const std::vector<std::exception_ptr> resolved =
+          RunParts(threads, [&](size_t k) { resolve(std::move(shares[k])); });
+      for (const std::exception_ptr& failure : resolved)
+        if (failure) std::rethrow_exception(failure);
       for (size_t p = 0; p < distinct; ++p) order[p] = windows[p].Id;
     }
     std::vector<uint32_t> rankOf(distinct);

@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -51,11 +52,6 @@ std::u16string WideToUtf16(const wchar_t* text, size_t length) {
 }
 
 // Wide text (UTF-32 here) for the C library's collation.
-std::wstring Utf16ToWide(std::u16string_view text) {
-  const std::u32string cps = CollationCodePoints(text);
-  return std::wstring(cps.begin(), cps.end());
-}
-
 std::shared_ptr<const TNativeLocale> Open(const char* request, std::u16string& thousandsSep,
                                           std::vector<int>& grouping) {
   locale_t loc = newlocale(LC_ALL_MASK, request, static_cast<locale_t>(nullptr));
@@ -140,17 +136,20 @@ int NativeCompare(const TNativeLocale& locale, std::u16string_view a, std::u16st
 }
 
 std::wstring NativeKey(const TNativeLocale& locale, std::u16string_view text) {
-  std::wstring wide = Utf16ToWide(text);
+  // The text and the key in buffers of the thread's own, kept from key to key: a sort makes a
+  // key for every text of a column.
+  thread_local std::wstring wide, key;
+  wide.clear();
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = NextCodePoint(text, i);
+    if (cp != 0) wide.push_back(wchar_t(cp));
+  }
   // The C library's collation key: wcscmp of two keys orders as wcscoll of the texts.
-  std::wstring key;
-  size_t size = wide.size() * 4 + 16;
+  size_t size = std::max(key.size(), wide.size() * 6 + 32);
   for (;;) {
     key.resize(size);
-    size_t n = wcsxfrm_l(key.data(), wide.c_str(), size, locale.Loc);
-    if (n < size) {
-      key.resize(n);
-      return key;
-    }
+    const size_t n = wcsxfrm_l(key.data(), wide.c_str(), size, locale.Loc);
+    if (n < size) return std::wstring(key.data(), n);
     size = n + 1;
   }
 }

@@ -342,14 +342,14 @@ size_t TViewerController::ShownRecordCount() const {
   return FAcrossFolders ? FAllCount : CollectorOf(-1).RecordCount();
 }
 
+std::pair<const TRecordStore*, size_t> TViewerController::ShownStore(size_t record) const {
+  if (!FAcrossFolders) return {&CollectorOf(-1).Records(), record};
+  const auto at = Locate(FAllStarts, record);
+  return {&FAllFolders[at.first], at.second};
+}
+
 std::u16string_view TViewerController::ShownText(int column, size_t record) const {
-  const TRecordStore* store = &CollectorOf(-1).Records();
-  size_t i = record;
-  if (FAcrossFolders) {
-    const auto at = Locate(FAllStarts, record);
-    store = &FAllFolders[at.first];
-    i = at.second;
-  }
+  const auto [store, i] = ShownStore(record);
   using T = TRecordStore::TText;
   auto either = [&](T name, T address) {
     const std::u16string_view text = store->Text(i, name);
@@ -370,8 +370,17 @@ TSortKeys::TTextOf TViewerController::ShownTexts() const {
 void TViewerController::Aside(const std::function<void()>& work) { RunWhileBusy(work, WhileBusy); }
 
 std::vector<size_t> TViewerController::SortedRows(std::vector<int32_t>& rows) {
-  if (!IsTextColumn(FSort.Column) || rows.size() < 2)
+  if (rows.size() < 2 || FSort.Column < 0 || FSort.Column >= kResultColumnCount)
     return SortRows(rows, Lookup(), FSort, FLocale);
+  if (!IsTextColumn(FSort.Column)) {
+    return SortRowsByKey(
+        rows,
+        [&](size_t i) {
+          const auto [store, at] = ShownStore(size_t(rows[i]));
+          return OrderKey(NumericSortKey(store->Numbers(at), FSort.Column));
+        },
+        FSort.Direction);
+  }
   // The keys are made once for every record shown; a worker's are awaited while the window
   // paints, unless this already runs on a worker.
   static const std::function<void()> kNoHook;

@@ -243,6 +243,7 @@ class TViewerController {
   void Aside(const std::function<void()>& work);
   // The records the rows index: their count, and one text of a column (see TSortKeys).
   size_t ShownRecordCount() const;
+  std::pair<const TRecordStore*, size_t> ShownStore(size_t record) const;
   std::u16string_view ShownText(int column, size_t record) const;
   TSortKeys::TTextOf ShownTexts() const;
   void PrepareKeysAhead();

@@ -3,6 +3,7 @@
 // readable, and a search over all folders reads each folder once however often it searches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <stdexcept>
@@ -120,6 +121,24 @@ class Busy : public ::testing::Test {
     return ids;
   }
 
+  // A header click on both; the rows come out as the plain stable sort by pairwise comparison
+  // leaves the rows shown before.
+  void Click(int column) {
+    const std::vector<int32_t> before = aside.v->Rows();
+    std::vector<TMessageView> records;  // by record index, as the rows show them
+    for (size_t row = 0; row < before.size(); ++row) {
+      const auto i = size_t(before[row]);
+      if (records.size() <= i) records.resize(i + 1);
+      records[i] = aside.v->RowRecord(row);
+    }
+    std::vector<int32_t> reference = before;
+    const TSortState state = HeaderClick(aside.v->Sort(), column);
+    SortRows(
+        reference, [&](int32_t i) { return records[size_t(i)]; }, state, aside.v->Locale(), 0);
+    Both("header click", [column](TViewerController& v) { v.SortByColumn(column); });
+    ASSERT_EQ(aside.v->Rows(), reference) << "column " << column;
+  }
+
   template <class Step>
   void Both(const char* what, Step step) {
     step(*blocking.v);
@@ -132,10 +151,11 @@ class Busy : public ::testing::Test {
 TEST_F(Busy, EveryStepOnAWorkerLeavesTheRowsOfTheBlockingWay) {
   Both("open", [](TViewerController& v) { v.OpenLocal(); });
   ASSERT_GT(aside.v->RowCount(), 1000u);
-  for (int column : {lcSubject, lcSender, lcSubject, lcReceiver, lcSize, lcSender})
-    Both("header click", [column](TViewerController& v) { v.SortByColumn(column); });
+  for (int column : {lcSubject, lcSender, lcSubject, lcReceiver, lcSize, lcSender, lcPriority,
+                     lcReceived, lcAttachment})
+    Click(column);
   Both("search", [](TViewerController& v) { v.Search(u"report"); });
-  Both("sort the matches", [](TViewerController& v) { v.SortByColumn(lcSubject); });
+  Click(lcSubject);
   Both("a folder", [](TViewerController& v) {
     v.ChooseFolder(v.Tree().FindFolderNode(u"Sent"));
   });
@@ -143,8 +163,7 @@ TEST_F(Busy, EveryStepOnAWorkerLeavesTheRowsOfTheBlockingWay) {
     v.SetSearchAllFolders(true);
     v.Search(u"re");
   });
-  for (int column : {lcFolder, lcSubject, lcSender})
-    Both("a click over all folders", [column](TViewerController& v) { v.SortByColumn(column); });
+  for (int column : {lcFolder, lcSubject, lcSender, lcSize, lcFolder}) Click(column);
   Both("another search over all folders", [](TViewerController& v) { v.Search(u"LUNCH"); });
   Both("another page", [](TViewerController& v) { v.SelectPage(3); });
   Both("back", [](TViewerController& v) { v.SelectPage(0); });
@@ -153,7 +172,8 @@ TEST_F(Busy, EveryStepOnAWorkerLeavesTheRowsOfTheBlockingWay) {
     v.Search(u"");
   });
   Both("a file", [this](TViewerController& v) { v.OpenFile(dir.File("BLOCKING.qmr")); });
-  Both("its sort", [](TViewerController& v) { v.SortByColumn(lcReceiver); });
+  Click(lcReceiver);
+  Click(lcSubject);
 }
 
 TEST_F(Busy, ASearchOverAllFoldersReadsEachFolderOnce) {
