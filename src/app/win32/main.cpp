@@ -1,0 +1,83 @@
+// kolvane.exe: the desktop program on Windows. Its frame opens the history files named on the
+// command line; --scan opens a local viewer that scans this machine's user.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program_options.h"
+#include "base/codepage.h"
+#include "system/windows_platform.h"
+#include "ui/frame_commands.h"
+#include "ui/win32/error_box.h"
+#include "ui/win32/frame_window.h"
+#include "ui/win32/win_text.h"
+
+namespace {
+
+// The arguments as UTF-8, as the option parser takes them on every system.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) args.push_back(kv::Utf16ToUtf8(kv::win32::U(wide[i])));
+  LocalFree(wide);
+  return args;
+}
+
+void Say(const std::string& text, UINT icon) {
+  MessageBoxW(nullptr, kv::win32::W(kv::Utf8ToUtf16(text)).c_str(), L"Kolvane", MB_OK | icon);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
+  const std::vector<std::string> args = Arguments();
+  std::vector<const char*> argv;
+  for (const auto& arg : args) argv.push_back(arg.c_str());
+  const kv::TProgramOptions options = kv::ParseProgramOptions(int(argv.size()), argv.data());
+  if (!options.Error.empty()) {
+    Say("kolvane: " + options.Error + " (try 'kolvane --help')", MB_ICONERROR);
+    return 2;
+  }
+  if (options.Help) {
+    Say(kv::ProgramHelpText(), MB_ICONINFORMATION);
+    return 0;
+  }
+  if (options.WindowsRoot) {
+    Say("kolvane: --windows-root reads an offline Windows tree, which only the Linux program does",
+        MB_ICONERROR);
+    return 2;
+  }
+  kv::TSystemContext context(kv::MakeWindowsPlatform());
+  if (options.Version) {
+    Say("kolvane " + kv::Utf16ToUtf8(context.Facts().ProgramVersion.FileVersion),
+        MB_ICONINFORMATION);
+    return 0;
+  }
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES |
+                                                     ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES |
+                                                     ICC_TREEVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  kv::win32::TMdiFrame frame(context, kv::TLocale::FromEnvironment());
+  frame.SetQuitOnClose(true);
+  frame.Create(show == SW_HIDE ? SW_SHOWNORMAL : show);
+  // The arguments are rejoined into paths, as a path with blanks may come split.
+  const kv::TCommandLineFiles files = kv::JoinCommandLine(
+      options.Files, [&](const std::u16string& path) {
+        const auto status = context.Platform().Status(path);
+        return status && !(status->Attributes & FILE_ATTRIBUTE_DIRECTORY);
+      });
+  frame.OpenFiles(files.Paths);
+  if (options.Scan) frame.OpenLocal();
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (TranslateMDISysAccel(frame.Client(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return int(message.wParam);
+}
