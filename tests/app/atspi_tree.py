@@ -6,7 +6,8 @@ does: the tests under Xvfb ask the program what it shows instead of guessing fro
   atspi_tree.py dump APP   one line per object of the application named APP: depth, role, name,
                            whether it is showing, and its extents on the screen (x y w h), tab-
                            separated; a name's line breaks are written as \\n. The rows of
-                           tables, trees and lists are left out.
+                           tables, trees and lists are left out: only the first few children of a
+                           table or tree are kept, its column headers among them.
 Exit status 3 when APP is not (yet) on the bus."""
 import sys
 
@@ -17,6 +18,7 @@ COMPONENT = "org.a11y.atspi.Component"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 STATE_SHOWING = 25
 LEAVES = ("table", "tree table", "tree", "list")
+HEADERS = 12  # the children of a table or tree that may be its column headers
 
 
 def a11y_bus():
@@ -31,7 +33,13 @@ def dump(bus, name, path, depth, out):
         text = str(obj.Get(ACCESSIBLE, "Name", dbus_interface=PROPERTIES)).replace("\n", "\\n")
         role = str(obj.GetRoleName(dbus_interface=ACCESSIBLE))
         states = obj.GetState(dbus_interface=ACCESSIBLE)
-        children = obj.GetChildren(dbus_interface=ACCESSIBLE)
+        if role in LEAVES:
+            # Never all of a table's children: a million rows would take minutes to list.
+            count = int(obj.Get(ACCESSIBLE, "ChildCount", dbus_interface=PROPERTIES))
+            children = [obj.GetChildAtIndex(i, dbus_interface=ACCESSIBLE)
+                        for i in range(min(count, HEADERS))] if role != "list" else []
+        else:
+            children = obj.GetChildren(dbus_interface=ACCESSIBLE)
     except dbus.DBusException:
         return  # gone while it was read: a window closing
     showing = int(bool(states[0] & (1 << STATE_SHOWING)))
@@ -40,8 +48,6 @@ def dump(bus, name, path, depth, out):
     except dbus.DBusException:
         x = y = w = h = -1
     out.append(f"{depth}\t{role}\t{text}\t{showing}\t{x} {y} {w} {h}")
-    if role in LEAVES:
-        return
     for child_name, child_path in children:
         dump(bus, child_name, child_path, depth + 1, out)
 

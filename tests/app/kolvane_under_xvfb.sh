@@ -7,9 +7,14 @@
 #   damaged  `kolvane damaged.qmr no-such-file.qmr`: the error box names the reason on its second
 #            line, the argument that names no file gets one line on stderr, and once the box is
 #            closed the getting-started page shows, with no viewer left behind.
-#   kolvane_under_xvfb.sh KOLVANE KOLVANE_CLI SAMPLES_DIR OUT_DIR [open|search|damaged]
+#   million  a generated history of a million messages: while it opens, while a click on the
+#            Subject header sorts it and while a search runs, the window answers a window
+#            manager's ping (_NET_WM_PING) within 200 ms.
+#   kolvane_under_xvfb.sh KOLVANE KOLVANE_CLI SAMPLES_DIR OUT_DIR [open|search|damaged|million]
+#                         [MAKE_LARGE_HISTORY]
 set -euo pipefail
 kolvane=$(realpath "$1") cli=$2 samples=$3 out=$(realpath -m "$4") scenario=${5:-open}
+maker=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3  # Debian's, with its D-Bus module
 tools=(Xvfb xwininfo xwd xwdtopnm pnmtopng)
@@ -152,6 +157,59 @@ case "$scenario" in
     [ "$(grep -c 'no such file' "$work/kolvane.log")" -eq 1 ] &&
       grep -qx 'kolvane: no-such-file.qmr: no such file' "$work/kolvane.log" ||
       fail "not one line on stderr for the argument that names no file"
+    stop
+    ;;
+  million)
+    big="$work/million.qmr"
+    "$maker" "$big" 1000000
+    "$python" "$here/atspi_tree.py" bus >/dev/null
+    # Pings the frame from now until `pinged` is called, which fails when an answer took longer.
+    pinger=
+    ping_from() {
+      rm -f "$work/stop"
+      "$python" "$here/ping_window.py" "$1" "$work/stop" 200 >"$work/ping.log" 2>&1 &
+      pinger=$!
+    }
+    pinged() {
+      touch "$work/stop"
+      local status=0
+      wait "$pinger" || status=$?
+      echo "$1: $(cat "$work/ping.log")"
+      [ "$status" -eq 0 ] || fail "the window did not answer within 200 ms while $1"
+    }
+    start "$big"
+    frame=
+    for _ in $(seq 300); do
+      frame=$(xwininfo -root -tree | awk '/"Quorl Kolvane/ { print $1; exit }')
+      [ -n "$frame" ] && break
+      sleep 0.05
+    done
+    [ -n "$frame" ] || fail "no window appeared"
+    ping_from "$frame"
+    wait_for_title 'Quorl Kolvane - [million]'
+    wait_for "page tab" "1000000 messages" >/dev/null || fail "the rows did not show: $(status_tab)"
+    pinged "it opened"
+
+    header=$(wait_for "column header" Subject) || { showing; fail "no Subject header"; }
+    ping_from "$frame"
+    click "$header"
+    sleep 3
+    pinged "a click on Subject sorted"
+
+    field=$(showing | awk -F'\t' '$2 == "text"' | head -n1)
+    [ -n "$field" ] || fail "no search box"
+    click "$field"
+    xdotool type --delay 30 invoice
+    ping_from "$frame"
+    xdotool key Return
+    for _ in $(seq 300); do
+      tab=$(status_tab)
+      [ -n "$tab" ] && [ "$tab" != "1000000 messages" ] && break
+      sleep 0.1
+    done
+    pinged "the search ran ($tab)"
+    [ "$tab" != "1000000 messages" ] || fail "the search did not finish: $tab"
+    screenshot kolvane-xvfb-million.png
     stop
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
