@@ -9,9 +9,12 @@
 #include <QToolTip>
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "ui/message_list.h"
 #include "ui/qt/dpi.h"
+#include "ui/qt/header_style.h"
 #include "ui/qt/message_list_model.h"
 #include "ui/qt/qt_text.h"
 
@@ -72,6 +75,12 @@ TMessageListView::TMessageListView(TViewerController& controller, TMessageListMo
   h->setFirstSectionMovable(true);
   h->setSectionsClickable(true);
   h->setSortIndicatorShown(true);
+  std::vector<int> imageColumns;
+  for (const TListColumn& c : ListColumns())
+    if (c.HeaderImage) imageColumns.push_back(c.Index);
+  auto* marks = new THeaderStyle(nullptr, std::move(imageColumns));
+  marks->setParent(h);
+  h->setStyle(marks);
   h->setStretchLastSection(false);
   h->setSectionResizeMode(QHeaderView::Interactive);
   h->setMinimumSectionSize(Scaled(this, 20));

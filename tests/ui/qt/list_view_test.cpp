@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTest>
 #include <QToolTip>
@@ -22,6 +24,7 @@
 #include "ui/message_list.h"
 #include "ui/qt/client_bar.h"
 #include "ui/qt/folder_tree_view.h"
+#include "ui/qt/header_style.h"
 #include "ui/qt/images.h"
 #include "ui/qt/message_list_model.h"
 #include "ui/qt/message_list_view.h"
@@ -281,6 +284,62 @@ TEST_F(LargeList, ASearchAFolderAndAPageOpenOnTheirFirstRow) {
   Settle();
   EXPECT_EQ(v->StatusTab()->tabText(0), QStringLiteral("5000 messages"));
   EXPECT_EQ(TopRow(), 0);
+}
+// The style the header is drawn with, recording the sort marks it is asked for.
+class TMarkRecorder : public QProxyStyle {
+ public:
+  struct TMark {
+    int Section;
+    QStyleOptionHeader::SortIndicator Indicator;
+    QRect Rect;
+  };
+  std::vector<TMark>* Marks;
+  explicit TMarkRecorder(std::vector<TMark>* marks) : Marks(marks) {}
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        h && element == PE_IndicatorHeaderArrow)
+      Marks->push_back({h->section, h->sortIndicator, h->rect});
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
+TEST_F(ListView, TheSortMarkPointsUpForAscendingAndLeavesTheHeaderImageFree) {
+  std::vector<TMarkRecorder::TMark> marks;
+  QHeaderView* header = list->header();
+  std::vector<int> images;
+  for (const TListColumn& c : ListColumns())
+    if (c.HeaderImage) images.push_back(c.Index);
+  auto* style = new qt::THeaderStyle(new TMarkRecorder(&marks), images);
+  style->setParent(header);
+  header->setStyle(style);
+  auto drawn = [&](int column) {
+    marks.clear();
+    header->repaint();
+    for (const auto& m : marks)
+      if (m.Section == column) return m;
+    ADD_FAILURE() << "no sort mark in column " << column;
+    return TMarkRecorder::TMark{};
+  };
+
+  v->Controller().SortByColumn(lcSubject);  // ascending
+  EXPECT_EQ(drawn(lcSubject).Indicator, QStyleOptionHeader::SortUp);
+  Screenshot(header, QStringLiteral("list-header-subject-ascending"));
+  v->Controller().SortByColumn(lcSubject);
+  EXPECT_EQ(drawn(lcSubject).Indicator, QStyleOptionHeader::SortDown);
+
+  // An image column: the mark right of the image, which the header draws at its left margin.
+  v->Controller().SortByColumn(lcPriority);
+  const TMarkRecorder::TMark mark = drawn(lcPriority);
+  EXPECT_EQ(mark.Indicator, QStyleOptionHeader::SortUp);
+  const int left = header->sectionViewportPosition(lcPriority);
+  const int width = header->sectionSize(lcPriority);
+  const int image = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                    header->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header);
+  EXPECT_GE(mark.Rect.left(), left + image) << "the mark covers the header image";
+  EXPECT_LT(mark.Rect.right(), left + width);
+  EXPECT_GE(mark.Rect.width(), 3);
+  Screenshot(header, QStringLiteral("list-header-priority-ascending"));
 }
 
 }  // namespace
