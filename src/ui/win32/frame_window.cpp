@@ -110,8 +110,13 @@ LRESULT TMdiFrame::Handle(UINT message, WPARAM w, LPARAM l) {
 }
 
 Tmdi_zof_Viewer* TMdiFrame::ShowChild(std::u16string_view caption) {
-  return Tmdi_zof_Viewer::Create(FClient, Tmdi_zof_Viewer::MakeController(FContext, FLocale),
-                                 caption, FSmallIcon);
+  Tmdi_zof_Viewer* viewer = Tmdi_zof_Viewer::Create(
+      FClient, Tmdi_zof_Viewer::MakeController(FContext, FLocale), caption, FSmallIcon);
+  // The frame's title names the maximised viewer: "Quorl Kolvane - [samples]". The frame's
+  // default handling composes it as the title is set; a frame without a menu is not told
+  // when a child opens maximised.
+  SetWindowTextW(FWindow, kCaption);
+  return viewer;
 }
 
 Tmdi_zof_Viewer* TMdiFrame::OpenLocal() {

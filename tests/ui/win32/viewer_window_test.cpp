@@ -240,6 +240,7 @@ TEST_F(ViewerWindowTest, SamplesOpenOnTheFirstPageWithFoldersAndTheListAsksForIt
   EXPECT_TRUE(FErrors.empty());
   EXPECT_TRUE(IsZoomed(viewer.Window())) << "a viewer opens maximised";
   EXPECT_EQ(Text(viewer.Window()), W(FileViewerCaption(U(FSamples), false, u'\\')));
+  EXPECT_EQ(Text(FFrame->Window()), L"Quorl Kolvane - [" + Text(viewer.Window()) + L"]");
   TViewerController& c = viewer.Controller();
   EXPECT_EQ(c.HighlightedBarItem(), 0);  // Outlook Express has folders in the samples
 
