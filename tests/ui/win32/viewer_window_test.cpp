@@ -458,6 +458,33 @@ TEST_F(ViewerWindowTest, TheFlagColumnCannotBeWidened) {
   EXPECT_EQ(ListView_GetColumnWidth(list, lcSubject), std::max(144, subject - 30));
 }
 
+// The tooltip the list asks for (LVN_GETINFOTIP) as the viewer answers it.
+std::u16string InfoTip(Tmdi_zof_Viewer& viewer, int row, int column) {
+  wchar_t buffer[INFOTIPSIZE] = L"(untouched)";
+  NMLVGETINFOTIPW tip{};
+  tip.hdr = {viewer.MessageList(), UINT_PTR(GetDlgCtrlID(viewer.MessageList())), LVN_GETINFOTIPW};
+  tip.pszText = buffer;
+  tip.cchTextMax = INFOTIPSIZE;
+  tip.iItem = row;
+  tip.iSubItem = column;
+  SendMessageW(viewer.Window(), WM_NOTIFY, tip.hdr.idFrom, reinterpret_cast<LPARAM>(&tip));
+  return U(buffer);
+}
+
+TEST_F(ViewerWindowTest, ACutOffCellShowsItsWholeTextAsTooltipAndOnlyThen) {
+  Tmdi_zof_Viewer& viewer = OpenSamples();
+  HWND list = viewer.MessageList();
+  ASSERT_GT(Rows(list), 0);
+  const std::u16string sender = CellOf(list, 0, lcSender);
+  ASSERT_FALSE(sender.empty());
+  ListView_SetColumnWidth(list, lcSender, 40);
+  EXPECT_EQ(InfoTip(viewer, 0, lcSender), sender);
+  ListView_SetColumnWidth(list, lcSender, 400);
+  EXPECT_EQ(InfoTip(viewer, 0, lcSender), u"");
+  EXPECT_EQ(InfoTip(viewer, 0, lcPriority), u"") << "an image cell has no text to show";
+  EXPECT_EQ(InfoTip(viewer, Rows(list), lcSender), u"(untouched)") << "no such row";
+}
+
 TEST_F(ViewerWindowTest, TypingInTheListFindsASubjectAfterARowWasFocused) {
   Tmdi_zof_Viewer& viewer = OpenSamples();
   TViewerController& c = viewer.Controller();
