@@ -74,7 +74,11 @@ LRESULT CALLBACK TMdiFrame::WindowProc(HWND window, UINT message, WPARAM w, LPAR
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   if (!self) return DefWindowProcW(window, message, w, l);
-  return self->Handle(message, w, l);
+  // Nothing may leave a window procedure by an exception.
+  LRESULT result = 0;
+  if (!ReportErrors(window, [&] { result = self->Handle(message, w, l); }))
+    return DefFrameProcW(window, self->FClient, message, w, l);
+  return result;
 }
 
 LRESULT TMdiFrame::Handle(UINT message, WPARAM w, LPARAM l) {

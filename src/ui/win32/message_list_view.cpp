@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstddef>
 #include <vector>
 
@@ -250,7 +251,12 @@ bool TMessageListView::CutOff(int row, int column, const std::u16string& text) c
 }
 
 void TMessageListView::Find(const std::u16string& typed) {
-  const auto row = FController.FindSubjectRow(typed);
+  std::optional<size_t> row;
+  try {
+    row = FController.FindSubjectRow(typed);
+  } catch (const std::exception&) {
+    return;  // typing finds nothing rather than leave the window procedure by an exception
+  }
   if (!row) return;
   ListView_SetItemState(FList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_SetItemState(FList, int(*row), LVIS_SELECTED | LVIS_FOCUSED,

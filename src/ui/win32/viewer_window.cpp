@@ -160,7 +160,12 @@ LRESULT CALLBACK Tmdi_zof_Viewer::WindowProc(HWND window, UINT message, WPARAM w
     owned->FWindow = nullptr;
     return result;
   }
-  return self->Handle(message, w, l);
+  // Nothing may leave a window procedure by an exception: what the actions do not report
+  // themselves shows in the general error box.
+  LRESULT result = 0;
+  if (!ReportErrors(window, [&] { result = self->Handle(message, w, l); }))
+    return DefMDIChildProcW(window, message, w, l);
+  return result;
 }
 
 LRESULT Tmdi_zof_Viewer::Handle(UINT message, WPARAM w, LPARAM l) {
