@@ -10,12 +10,15 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/codepage.h"
+#include "large_history.h"
 #include "screenshot.h"
 #include "system/windows_platform.h"
 #include "ui/frame_commands.h"
@@ -617,6 +620,48 @@ TEST_F(ViewerWindowTest, NamesBeyondTheAnsiCodePageAndLongPathsOpen) {
   EXPECT_GT(Rows(deep->MessageList()), 0);
   DeleteFileW((L"\\\\?\\" + longPath).c_str());
   for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW((L"\\\\?\\" + *it).c_str());
+}
+
+// A folder of 100,000 messages: the list holds only their count, and opening, a sort by
+// Subject and a search each take seconds at most under Wine. The times are printed, to be set
+// beside the Qt viewer's on the same machine.
+TEST_F(ViewerWindowTest, AHundredThousandMessagesOpenSortAndSearch) {
+  const std::wstring path = TempFolder() + L"kolvane-100000.qmr";
+  kv::test::TLargeHistory shape;
+  shape.Messages = 100000;
+  kv::test::WriteLargeHistory(U(path), shape);
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+  };
+  auto start = Clock::now();
+  Tmdi_zof_Viewer* viewer = FFrame->OpenFile(U(path));
+  ASSERT_NE(viewer, nullptr);
+  UpdateWindow(FFrame->Window());
+  const double open = seconds(start);
+  HWND list = viewer->MessageList();
+  EXPECT_EQ(Rows(list), 100000);
+  EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_OWNERDATA) << "a row is only a number";
+  start = Clock::now();
+  ClickHeader(list, lcSubject);
+  UpdateWindow(list);
+  const double sort = seconds(start);
+  for (int row = 1; row < 50; ++row)
+    EXPECT_LE(viewer->Controller().Locale().Compare(CellOf(list, row - 1, lcSubject),
+                                                    CellOf(list, row, lcSubject)),
+              0);
+  start = Clock::now();
+  Type(viewer->SearchEdit(), u"invoice");
+  KeyTo(viewer->SearchEdit(), VK_RETURN);
+  UpdateWindow(list);
+  const double search = seconds(start);
+  EXPECT_GT(Rows(list), 0);
+  EXPECT_LT(Rows(list), 100000);
+  std::printf("100,000 messages under Wine: open %.2f s, sort by Subject %.2f s, search %.2f s\n",
+              open, sort, search);
+  EXPECT_LT(open + sort + search, 30.0);
+  FFrame.reset();
+  DeleteFileW(path.c_str());
 }
 
 // Pictures of the viewer on the samples as a person sees it, at 96 and at 192 dpi.
