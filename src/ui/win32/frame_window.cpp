@@ -18,6 +18,8 @@ namespace {
 constexpr const wchar_t* kClassName = L"Twnd_zof_Main";
 constexpr const wchar_t* kCaption = L"Quorl Kolvane";
 constexpr std::u16string_view kErrorCaption = u"Error";
+// WM_DPICHANGED (Windows 8.1), which the headers for older systems leave out.
+constexpr UINT kDpiChanged = 0x02E0;
 
 void RegisterClassOnce(WNDPROC proc) {
   static const bool registered = [proc] {
@@ -97,6 +99,15 @@ LRESULT TMdiFrame::Handle(UINT message, WPARAM w, LPARAM l) {
       for (auto it = viewers.rbegin(); it != viewers.rend(); ++it)
         SendMessageW(FClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>((*it)->Window()), 0);
       DestroyWindow(FWindow);
+      return 0;
+    }
+    case kDpiChanged: {
+      // Moved to a monitor of another DPI: the size the system suggests; the viewers scale
+      // their own layout as they hear of it.
+      const auto* suggested = reinterpret_cast<const RECT*>(l);
+      SetWindowPos(FWindow, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_DESTROY:

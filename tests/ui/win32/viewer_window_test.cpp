@@ -676,6 +676,16 @@ TEST_F(ViewerWindowTest, Screenshots) {
     viewer.SetDpi(dpi);
     ClickBarItem(viewer, 3);  // Thunderbird: folders below folders
     HWND list = viewer.MessageList();
+    // The layout scales with the monitor's DPI.
+    EXPECT_EQ(ListView_GetColumnWidth(list, lcPriority), MulDiv(25, dpi, 96)) << dpi;
+    EXPECT_EQ(ListView_GetColumnWidth(list, lcFlag), 0) << dpi;
+    RECT box{}, tree{};
+    GetWindowRect(viewer.SearchBox(), &box);
+    GetWindowRect(viewer.FolderTree(), &tree);
+    EXPECT_EQ(box.right - box.left, MulDiv(347, dpi, 96)) << dpi;
+    EXPECT_EQ(tree.right - tree.left, MulDiv(202, dpi, 96)) << dpi;
+    const RECT item = viewer.BarItemRect(0);
+    EXPECT_EQ(item.bottom - item.top, MulDiv(35, dpi, 96)) << dpi;
     ListView_SetItemState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     SetFocus(list);
     RedrawWindow(FFrame->Window(), nullptr, nullptr,
