@@ -32,6 +32,7 @@
 #include <string>
 
 #include "base/codepage.h"
+#include "base/large_block.h"
 #include "large_history.h"
 #include "storage/folder_lines.h"
 #include "storage/storage_file.h"
@@ -343,6 +344,12 @@ void Measure(const fs::path& file, const test::TLargeHistory& shape, int runs,
   c.SetSearchAllFolders(false);
   c.Search(u"");
   QApplication::processEvents();
+#ifndef KOLVANE_BENCH_BEFORE
+  // The keys a folder's display makes ahead, made: the memory the viewer keeps, not the
+  // worker's while it ranks.
+  c.MakeSortKeys(lcSubject);
+  c.MakeSortKeys(lcSender);
+#endif
   malloc_trim(0);
   const double heldMB = ResidentMB() - baseMB;
   std::printf(
@@ -369,6 +376,9 @@ void Measure(const fs::path& file, const test::TLargeHistory& shape, int runs,
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifndef KOLVANE_BENCH_BEFORE
+  MapLargeAllocations();  // as the program does
+#endif
   QApplication app(argc, argv);
   const auto locale = TLocale::FromName("en_US.UTF-8");
   if (!locale) {

@@ -14,6 +14,7 @@
 #include "app/homepage.h"
 #include "app/program_options.h"
 #include "app/quit_on_terminate.h"
+#include "base/large_block.h"
 #include "storage/data_file_layout.h"
 #include "system/linux_platform.h"
 #include "ui/qt/images.h"
@@ -27,6 +28,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  kv::MapLargeAllocations();  // a closed viewer's memory goes back to the system
   const kv::TProgramOptions options = kv::ParseProgramOptions(argc, argv);
   if (!options.Error.empty()) {
     std::fprintf(stderr, "kolvane: %s (try 'kolvane --help')\n", options.Error.c_str());

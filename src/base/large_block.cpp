@@ -82,6 +82,12 @@ void TLargeBlock::Release() noexcept {
   FData = nullptr;
 }
 
+void MapLargeAllocations() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, int(kLargeBlockSize / 2));
+#endif
+}
+
 void ReturnFreeMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);

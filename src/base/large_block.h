@@ -33,6 +33,12 @@ class TLargeBlock {
   bool FMapped = false;  // taken from the system, not from the heap
 };
 
+// Has the heap take every allocation of a megabyte or more from the system on its own and give
+// it back when it is freed. By default the heap raises that threshold to the size of each such
+// block freed, after which the large arrays of a viewer (rows, sort keys) come from the heap and
+// stay with the process once the viewer is closed. For long-running programs, at their start.
+void MapLargeAllocations();
+
 // Gives the memory the heap keeps free back to the system: after a viewer's records are gone,
 // the heap would otherwise keep most of them for the next allocations.
 void ReturnFreeMemory();
