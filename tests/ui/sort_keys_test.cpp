@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "base/error.h"
+#include "base/stream.h"
 #include "collectors/mbox_reader.h"
 #include "support/realdata.h"
-#include "system/posix_files.h"
 #include "ui/message_list.h"
 #include "ui/sort.h"
 
@@ -138,9 +140,10 @@ TEST(SortKeys, RealSubjectsSortAsThePairwiseSort) {
   TRecordStore store;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file() || entry.file_size() > (8u << 20)) continue;
-    const std::string path = entry.path().string();
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     try {
-      ReadMboxRecords([&] { return OpenPosixFile(path, u"mbox"); }, u"Inbox",
+      ReadMboxRecords([&] { return std::make_unique<TMemoryReadStream>(bytes); }, u"Inbox",
                       TEmailClient::ecThunderbird, store);
     } catch (const EKolvaneError&) {
     }
