@@ -9,6 +9,7 @@
 
 #include "app/program_options.h"
 #include "base/codepage.h"
+#include "storage/data_file_layout.h"
 #include "system/windows_platform.h"
 #include "ui/frame_commands.h"
 #include "ui/win32/error_box.h"
@@ -25,6 +26,33 @@ std::vector<std::string> Arguments() {
   for (int i = 0; i < count; ++i) args.push_back(kv::Utf16ToUtf8(kv::win32::U(wide[i])));
   LocalFree(wide);
   return args;
+}
+
+// Whether a file can be made in the folder: tried, as the folder's access rules alone do not
+// tell (Program Files refuses a user's writes, or redirects them elsewhere).
+bool CanWriteIn(const std::wstring& folder) {
+  const std::wstring probe =
+      folder + L"\\.kolvane-probe-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// Where a scan appends: "%s_%s.qmr" beside the program when its folder can be written, else
+// in the user's local application-data folder + "Kolvane" (an installed program), as
+// kolvane-cli.exe does. Empty keeps the viewer's own choice.
+std::u16string LocalDataFile(const kv::TSystemContext& context, const kv::TStartupFacts& facts) {
+  const std::u16string name = kv::DataFileName(facts.MachineName, facts.CurrentUserName);
+  const std::u16string program = context.Platform().ProgramFile();
+  const size_t cut = program.find_last_of(u"\\/");
+  if (cut != std::u16string::npos && CanWriteIn(kv::win32::W(program.substr(0, cut)))) return {};
+  const std::u16string local = context.Platform().SpecialFolder(kv::sfLocalAppData);
+  if (local.empty()) return {};
+  const std::u16string folder = local + u"\\Kolvane";
+  CreateDirectoryW(kv::win32::W(folder).c_str(), nullptr);
+  return folder + u"\\" + name;
 }
 
 void Say(const std::string& text, UINT icon) {
@@ -63,6 +91,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   InitCommonControlsEx(&controls);
   kv::win32::TMdiFrame frame(context, kv::TLocale::FromEnvironment());
   frame.SetQuitOnClose(true);
+  frame.SetLocalDataFile(
+      [&context](const kv::TStartupFacts& facts) { return LocalDataFile(context, facts); });
   frame.Create(show == SW_HIDE ? SW_SHOWNORMAL : show);
   // The arguments are rejoined into paths, as a path with blanks may come split.
   const kv::TCommandLineFiles files = kv::JoinCommandLine(
