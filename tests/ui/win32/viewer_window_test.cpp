@@ -516,6 +516,32 @@ TEST_F(ViewerWindowTest, TypingInTheListFindsASubjectAfterARowWasFocused) {
   EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), int(*expected));
 }
 
+TEST_F(ViewerWindowTest, ARightClickSelectsItsRowAndDraggedColumnsKeepTheirCells) {
+  Tmdi_zof_Viewer& viewer = OpenSamples();
+  HWND list = viewer.MessageList();
+  ASSERT_GT(Rows(list), 2);
+  RECT row{};
+  ListView_GetItemRect(list, 2, &row, LVIR_BOUNDS);
+  const LPARAM at = MAKELPARAM(row.left + 60, (row.top + row.bottom) / 2);
+  // The release waits in the queue for the list, which watches for a drag after the press.
+  PostMessageW(list, WM_RBUTTONUP, 0, at);
+  SendMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  Pump();
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 2);
+  EXPECT_EQ(ListView_GetSelectedCount(list), 1u) << "one row at a time";
+  // Columns in another order, as a drag of their headers leaves them: each still shows its own.
+  const std::u16string subject = CellOf(list, 0, lcSubject);
+  const std::u16string sender = CellOf(list, 0, lcSender);
+  int order[kListColumnCount] = {lcPriority, lcAttachment, lcFlag, lcSubject,
+                                 lcSender,   lcReceived,   lcReceiver, lcSize};
+  ASSERT_TRUE(ListView_SetColumnOrderArray(list, kListColumnCount, order));
+  Pump();
+  EXPECT_EQ(CellOf(list, 0, lcSubject), subject);
+  EXPECT_EQ(CellOf(list, 0, lcSender), sender);
+  ClickHeader(list, lcSender);  // a click names the column, wherever it stands
+  EXPECT_EQ(viewer.Controller().Sort().Column, lcSender);
+}
+
 TEST_F(ViewerWindowTest, EnterOnARowShowsItsDetails) {
   Tmdi_zof_Viewer& viewer = OpenSamples();
   HWND list = viewer.MessageList();
