@@ -34,6 +34,9 @@ TLineSource RecordLines(const TRecordStore& records, std::vector<size_t> indices
   return source;
 }
 
+// Stored bytes from which a folder's stream is decoded on a worker while it is loaded.
+constexpr uint64_t kDecodeAheadFrom = uint64_t(256) << 10;
+
 std::vector<size_t> AllRecords(const TRecordStore& records) {
   std::vector<size_t> all(records.size());
   for (size_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -198,8 +201,12 @@ bool TVix_EMails::LoadFromStorage(std::u16string_view fileNameArg, TCodeStreamPr
     FData.push_back(r);
   };
   sink.Restart = [this] { FData.clear(); };
-  // A damaged stream shows the lines before the damage; only writers must refuse it.
-  (void)ReadFolderLines(*stream, code, sink);
+  // A damaged stream shows the lines before the damage; only writers must refuse it. A large
+  // folder is decoded on a worker while its lines become records here.
+  if (stream->Size() >= kDecodeAheadFrom)
+    (void)ReadFolderLinesAhead(*stream, code, sink);
+  else
+    (void)ReadFolderLines(*stream, code, sink);
   return false;
 }
 

@@ -1,7 +1,12 @@
 #include "storage/folder_lines.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/codepage.h"
@@ -192,6 +197,131 @@ TLinesResult ReadFolderLines(TStream& stream, TCodeStreamProcedure decode,
   }
   stream.SetPosition(0);
   return damaged ? TLinesResult::lrDamaged : TLinesResult::lrComplete;
+}
+
+namespace {
+
+// Lines handed over by the decoding worker, many at a time; or the word that the lines so far
+// are void (a restart).
+struct TLineBatch {
+  std::string Bytes;
+  std::vector<uint32_t> Ends;  // where each line ends in Bytes
+  std::vector<bool> Utf8;
+  bool Restart = false;
+};
+
+// Thrown inside the worker's decoding when the reader stopped.
+struct TReaderStopped {};
+
+class TLineQueue {
+ public:
+  static constexpr size_t kBatchBytes = size_t(256) << 10;
+  static constexpr size_t kBatchesAhead = 4;
+
+  // The worker's side.
+  void Line(std::string_view line, bool utf8) {
+    FFilling.Bytes.append(line);
+    FFilling.Ends.push_back(uint32_t(FFilling.Bytes.size()));
+    FFilling.Utf8.push_back(utf8);
+    if (FFilling.Bytes.size() >= kBatchBytes || FFilling.Ends.size() >= kBatchBytes / 16) Flush();
+  }
+  void Restart() {
+    Flush();
+    TLineBatch restart;
+    restart.Restart = true;
+    Push(std::move(restart));
+  }
+  void Finish(TLinesResult result, std::exception_ptr failure) {
+    Flush();
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FResult = result;
+    FFailure = std::move(failure);
+    FDone = true;
+    FWake.notify_all();
+  }
+
+  // The reader's side: the next batch, or false once the worker is done and every batch read.
+  bool Next(TLineBatch& batch) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FWake.wait(lock, [&] { return !FBatches.empty() || FDone; });
+    if (FBatches.empty()) return false;
+    batch = std::move(FBatches.front());
+    FBatches.pop_front();
+    FWake.notify_all();
+    return true;
+  }
+  void Stop() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FStopped = true;
+    FWake.notify_all();
+  }
+  TLinesResult Result() const { return FResult; }
+  std::exception_ptr Failure() const { return FFailure; }
+
+ private:
+  void Flush() {
+    if (FFilling.Ends.empty()) return;
+    Push(std::move(FFilling));
+    FFilling = {};
+    FFilling.Bytes.reserve(kBatchBytes + 4096);
+  }
+  void Push(TLineBatch batch) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FWake.wait(lock, [&] { return FBatches.size() < kBatchesAhead || FStopped; });
+    if (FStopped) throw TReaderStopped{};
+    FBatches.push_back(std::move(batch));
+    FWake.notify_all();
+  }
+
+  TLineBatch FFilling;
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::deque<TLineBatch> FBatches;
+  bool FDone = false, FStopped = false;
+  TLinesResult FResult = TLinesResult::lrComplete;
+  std::exception_ptr FFailure;
+};
+
+}  // namespace
+
+TLinesResult ReadFolderLinesAhead(TStream& stream, TCodeStreamProcedure decode,
+                                  const TFolderLineSink& sink) {
+  TLineQueue queue;
+  std::thread worker([&] {
+    TFolderLineSink ahead;
+    ahead.Line = [&](std::string_view line, bool utf8) { queue.Line(line, utf8); };
+    ahead.Restart = [&] { queue.Restart(); };
+    try {
+      const TLinesResult result = ReadFolderLines(stream, decode, ahead);
+      queue.Finish(result, nullptr);
+    } catch (const TReaderStopped&) {
+      queue.Finish(TLinesResult::lrComplete, nullptr);
+    } catch (...) {
+      queue.Finish(TLinesResult::lrComplete, std::current_exception());
+    }
+  });
+  try {
+    TLineBatch batch;
+    while (queue.Next(batch)) {
+      if (batch.Restart) {
+        if (sink.Restart) sink.Restart();
+        continue;
+      }
+      uint32_t start = 0;
+      for (size_t i = 0; i < batch.Ends.size(); ++i) {
+        sink.Line(std::string_view(batch.Bytes).substr(start, batch.Ends[i] - start),
+                  batch.Utf8[i]);
+        start = batch.Ends[i];
+      }
+    }
+  } catch (...) {
+    queue.Stop();
+    worker.join();
+    throw;
+  }
+  worker.join();
+  if (queue.Failure()) std::rethrow_exception(queue.Failure());
+  return queue.Result();
 }
 
 }  // namespace kv

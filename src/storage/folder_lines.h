@@ -31,6 +31,14 @@ struct TFolderLineSink {
 [[nodiscard]] TLinesResult ReadFolderLines(TStream& stream, TCodeStreamProcedure decode,
                                            const TFolderLineSink& sink);
 
+// The same lines, the stream decoded and cut on a worker thread a few batches ahead of `sink`,
+// which runs on the calling thread: a reader whose work per line weighs as much as the
+// decoding (a load into records) takes the time of the slower of the two, not of both. The
+// stream is the worker's until the call returns. What `sink` throws ends the decoding and is
+// thrown here.
+[[nodiscard]] TLinesResult ReadFolderLinesAhead(TStream& stream, TCodeStreamProcedure decode,
+                                                const TFolderLineSink& sink);
+
 // The text of a line's bytes as handed over, into `text` (which keeps its storage).
 void StoredLineText(std::string_view line, bool utf8, std::u16string& text);
 

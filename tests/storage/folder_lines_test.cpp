@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/codepage.h"
+#include "base/error.h"
 #include "storage/zlib_codec.h"
 
 namespace kv {
@@ -67,8 +69,10 @@ void PiecewiseDecoder(TStream&, TStream& to) {
   if (gMade.Fail) throw EZlibError(-3, "broken");
 }
 
+using TReadLines = TLinesResult (*)(TStream&, TCodeStreamProcedure, const TFolderLineSink&);
+
 TLines Cut(const std::string& stored, const std::string& text, bool fail,
-           const std::vector<size_t>& pieces) {
+           const std::vector<size_t>& pieces, TReadLines read = ReadFolderLines) {
   gMade = {text, fail, pieces};
   TMemoryStream stream(stored);
   TLines out;
@@ -78,7 +82,7 @@ TLines Cut(const std::string& stored, const std::string& text, bool fail,
     out.Utf8 = utf8;
   };
   sink.Restart = [&] { out = {}; };
-  (void)ReadFolderLines(stream, PiecewiseDecoder, sink);
+  (void)read(stream, PiecewiseDecoder, sink);
   return out;
 }
 
@@ -102,28 +106,60 @@ TEST(FolderLines, CutAsTheyComeIsCutWhole) {
     if (fail) {
       EXPECT_EQ(Cut(text, "made up", true, pieces), WholeText(text, false)) << round;
     }
+    // Decoded on a worker ahead of the reader: the same lines, restarts included.
+    if (round % 10 == 0) {
+      EXPECT_EQ(Cut("\x78\xDA", text, fail, pieces, ReadFolderLinesAhead), WholeText(text, fail))
+          << "ahead, round " << round;
+      if (fail) {
+        EXPECT_EQ(Cut(text, "made up", true, pieces, ReadFolderLinesAhead),
+                  WholeText(text, false))
+            << "ahead, round " << round;
+      }
+    }
   }
 }
 
 TEST(FolderLines, LongLinesAndRealZlibStreams) {
   std::string text;
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < 20000; ++i)
     text += std::string(size_t(i * 7919 % 5000), char('a' + i % 26)) + (i % 3 ? "\r\n" : "\n");
   text += std::string(3u << 20, 'L');
   TMemoryStream plain(text), packed;
   ZCompressStream(plain, packed);
-  TLines read;
-  TFolderLineSink sink;
-  sink.Line = [&](std::string_view line, bool) { read.Lines.emplace_back(line); };
-  TMemoryStream stream(packed.Bytes());
-  EXPECT_EQ(ReadFolderLines(stream, ZDecompressStream, sink), TLinesResult::lrComplete);
-  EXPECT_EQ(read, WholeText(text, false));
-  read = {};
-  TMemoryStream cut(packed.Bytes().substr(0, packed.Bytes().size() / 2));
-  EXPECT_EQ(ReadFolderLines(cut, ZDecompressStream, sink), TLinesResult::lrDamaged);
-  ASSERT_GT(read.Lines.size(), 100u);
   const TLines whole = WholeText(text, false);
-  for (size_t i = 0; i < read.Lines.size(); ++i) ASSERT_EQ(read.Lines[i], whole.Lines[i]) << i;
+  for (TReadLines readLines : {ReadFolderLines, ReadFolderLinesAhead}) {
+    TLines read;
+    TFolderLineSink sink;
+    sink.Line = [&](std::string_view line, bool) { read.Lines.emplace_back(line); };
+    TMemoryStream stream(packed.Bytes());
+    EXPECT_EQ(readLines(stream, ZDecompressStream, sink), TLinesResult::lrComplete);
+    EXPECT_EQ(read, whole);
+    read = {};
+    TMemoryStream cut(packed.Bytes().substr(0, packed.Bytes().size() / 2));
+    EXPECT_EQ(readLines(cut, ZDecompressStream, sink), TLinesResult::lrDamaged);
+    ASSERT_GT(read.Lines.size(), 100u);
+    for (size_t i = 0; i < read.Lines.size(); ++i) ASSERT_EQ(read.Lines[i], whole.Lines[i]) << i;
+  }
+}
+
+TEST(FolderLines, AReaderThatFailsStopsTheDecodingAhead) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "line " + std::to_string(i) + "\n";
+  TMemoryStream plain(text), packed;
+  ZCompressStream(plain, packed);
+  TMemoryStream stream(packed.Bytes());
+  size_t lines = 0;
+  TFolderLineSink sink;
+  sink.Line = [&](std::string_view, bool) {
+    if (++lines == 1000) throw EKolvaneError(u"full");
+  };
+  EXPECT_THROW((void)ReadFolderLinesAhead(stream, ZDecompressStream, sink), EKolvaneError);
+  EXPECT_EQ(lines, 1000u);
+  // A decoder that fails on a stream of no zlib data is the plain text's reader's, and one that
+  // fails otherwise is the caller's failure, as without a worker.
+  TMemoryStream other("\x78\xDA");
+  auto broken = [](TStream&, TStream&) { throw std::runtime_error("no memory"); };
+  EXPECT_THROW((void)ReadFolderLinesAhead(other, broken, sink), std::runtime_error);
 }
 
 }  // namespace
