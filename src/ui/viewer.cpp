@@ -349,7 +349,9 @@ std::pair<const TRecordStore*, size_t> TViewerController::ShownStore(size_t reco
 }
 
 std::u16string_view TViewerController::ShownText(int column, size_t record) const {
-  const auto [store, i] = ShownStore(record);
+  const auto shown = ShownStore(record);  // named parts: the lambda below reads them
+  const TRecordStore* store = shown.first;
+  const size_t i = shown.second;
   using T = TRecordStore::TText;
   auto either = [&](T name, T address) {
     const std::u16string_view text = store->Text(i, name);
