@@ -321,25 +321,24 @@ void Measure(const fs::path& file, const test::TLargeHistory& shape, int runs,
                 stall * 1e3);
   }
 
-  // Memory: the texts of the records against what the process holds beyond its start.
+  // Memory: the texts of the records the viewer holds (the folder it shows, the first) against
+  // what the process holds beyond its start.
   double textMB = 0;
+  const size_t shown = test::LargeHistoryFolderSize(shape, 0);
   {
     test::TLargeHistory s = shape;
     TMessageInfo r, previous;
-    for (size_t f = 0; f < s.Folders; ++f) {
-      for (size_t i = 0; i < test::LargeHistoryFolderSize(s, f); ++i) {
-        test::LargeHistoryMessage(s, f, i, r);
-        // As the record store keeps them: a field that repeats the one before is kept once.
-        size_t units = r.ID.size() + r.Subject.size() + r.Received.size();
-        for (auto field : {&TMessageInfo::Server, &TMessageInfo::SenderName,
-                           &TMessageInfo::SenderEmail, &TMessageInfo::ReceiverName,
-                           &TMessageInfo::ReceiverEmail, &TMessageInfo::Account})
-          if (i == 0 || r.*field != previous.*field) units += (r.*field).size();
-        textMB += double(units) * 2 / 1e6;
-        std::swap(r, previous);
-      }
+    for (size_t i = 0; i < shown; ++i) {
+      test::LargeHistoryMessage(s, 0, i, r);
+      // As the record store keeps them: a field that repeats the one before is kept once.
+      size_t units = r.ID.size() + r.Subject.size() + r.Received.size();
+      for (auto field : {&TMessageInfo::Server, &TMessageInfo::SenderName,
+                         &TMessageInfo::SenderEmail, &TMessageInfo::ReceiverName,
+                         &TMessageInfo::ReceiverEmail, &TMessageInfo::Account})
+        if (i == 0 || r.*field != previous.*field) units += (r.*field).size();
+      textMB += double(units) * 2 / 1e6;
+      std::swap(r, previous);
     }
-    textMB += double(shape.Folders * 16) / 1e6;  // the folder names
   }
   c.SetSearchAllFolders(false);
   c.Search(u"");
@@ -355,7 +354,7 @@ void Measure(const fs::path& file, const test::TLargeHistory& shape, int runs,
   std::printf(
       "  memory: %.1f MB resident beyond the start, texts %.1f MB: %.0f bytes a message beyond the "
       "texts\n",
-      heldMB, textMB, (heldMB - textMB) * 1e6 / double(shape.Messages));
+      heldMB, textMB, (heldMB - textMB) * 1e6 / double(shown));
   {
     auto second = std::make_unique<TViewer>(context, locale);
     second->Controller->OpenFile(path);
