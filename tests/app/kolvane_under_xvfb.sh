@@ -46,6 +46,9 @@ program=
 cleanup() {
   [ -n "$program" ] && kill -KILL "$program" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
+  # Until the server is gone: on its way out it removes its socket, which by then may belong
+  # to the next test's server on the same display number.
+  wait "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -16,6 +16,9 @@ work=$(mktemp -d)
 xvfb=
 cleanup() {
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  # Until the server is gone: on its way out it removes its socket, which by then may belong
+  # to the next test's server on the same display number.
+  [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
