@@ -1,6 +1,7 @@
 #include "ui/locale.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -265,19 +266,22 @@ void FindDistinct(size_t count, const TTextOf& text, const std::atomic<bool>* ca
   }
 }
 
-// A key's window: 16 of its bytes from a multiple of 16 on, as two big-endian numbers that are
-// 0 past the key's end, its whole length, and the distinct text it belongs to. Comparing windows
-// as numbers compares those bytes as memcmp does.
+// A key's window: kWindow of its bytes from a multiple of kWindow on, as big-endian numbers that
+// are 0 past the key's end, its whole length, and the distinct text it belongs to. Comparing
+// windows as numbers compares those bytes as memcmp does. 48 bytes part nearly all texts of a
+// mailbox at once (most subjects share their first 16 or 32 with another), so few keys are made
+// twice.
+constexpr size_t kWindowWords = 6;
+constexpr size_t kWindow = kWindowWords * 8;
 struct TKeyWindow {
-  uint64_t Hi = 0, Lo = 0;
+  std::array<uint64_t, kWindowWords> Words{};
   uint32_t Length = 0;
   uint32_t Id = 0;
   bool operator<(const TKeyWindow& o) const {
-    return Hi != o.Hi ? Hi < o.Hi : Lo != o.Lo ? Lo < o.Lo : Length < o.Length;
+    return Words != o.Words ? Words < o.Words : Length < o.Length;
   }
-  bool SameBytes(const TKeyWindow& o) const { return Hi == o.Hi && Lo == o.Lo; }
+  bool SameBytes(const TKeyWindow& o) const { return Words == o.Words; }
 };
-constexpr size_t kWindow = 16;
 
 uint64_t BigEndian(const unsigned char* b) {
   uint64_t v = 0;
@@ -290,8 +294,7 @@ TKeyWindow WindowOf(std::string_view key, size_t round, uint32_t id) {
   const size_t from = round * kWindow;
   if (from < key.size()) std::memcpy(bytes, key.data() + from, std::min(kWindow, key.size() - from));
   TKeyWindow w;
-  w.Hi = BigEndian(bytes);
-  w.Lo = BigEndian(bytes + 8);
+  for (size_t k = 0; k < kWindowWords; ++k) w.Words[k] = BigEndian(bytes + 8 * k);
   w.Length = uint32_t(std::min<size_t>(key.size(), UINT32_MAX));
   w.Id = id;
   return w;
