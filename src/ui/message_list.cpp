@@ -24,13 +24,11 @@ const TListColumn& FolderColumn() {
 }
 
 std::u16string_view SenderText(const TMessageView& record) {
-  return record.SenderName.empty() ? std::u16string_view(record.SenderEmail)
-                                   : std::u16string_view(record.SenderName);
+  return NameOrAddress(record.SenderName, record.SenderEmail);
 }
 
 std::u16string_view ReceiverText(const TMessageView& record) {
-  return record.ReceiverName.empty() ? std::u16string_view(record.ReceiverEmail)
-                                     : std::u16string_view(record.ReceiverName);
+  return NameOrAddress(record.ReceiverName, record.ReceiverEmail);
 }
 
 std::u16string ReceivedText(TDateTime date, const TLocale& locale) {

@@ -62,6 +62,10 @@ const std::array<TListColumn, kListColumnCount>& ListColumns();
 const TListColumn& FolderColumn();
 constexpr int kMainColumn = lcSubject;
 
+// A person as the list names them: the name, or the address when the name is empty.
+inline std::u16string_view NameOrAddress(std::u16string_view name, std::u16string_view address) {
+  return name.empty() ? address : name;
+}
 // Column 3's text: the sender name, or the address when the name is empty. Likewise column 6.
 std::u16string_view SenderText(const TMessageView& record);
 std::u16string_view ReceiverText(const TMessageView& record);

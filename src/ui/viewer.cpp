@@ -349,17 +349,13 @@ std::pair<const TRecordStore*, size_t> TViewerController::ShownStore(size_t reco
 }
 
 std::u16string_view TViewerController::ShownText(int column, size_t record) const {
-  const auto shown = ShownStore(record);  // named parts: the lambda below reads them
-  const TRecordStore* store = shown.first;
-  const size_t i = shown.second;
+  const auto [store, i] = ShownStore(record);
   using T = TRecordStore::TText;
-  auto either = [&](T name, T address) {
-    const std::u16string_view text = store->Text(i, name);
-    return text.empty() ? store->Text(i, address) : text;
-  };
   switch (column) {
-    case lcSender: return either(T::SenderName, T::SenderEmail);
-    case lcReceiver: return either(T::ReceiverName, T::ReceiverEmail);
+    case lcSender:
+      return NameOrAddress(store->Text(i, T::SenderName), store->Text(i, T::SenderEmail));
+    case lcReceiver:
+      return NameOrAddress(store->Text(i, T::ReceiverName), store->Text(i, T::ReceiverEmail));
     case lcFolder: return store->Text(i, T::Folder);
     default: return store->Text(i, T::Subject);
   }
